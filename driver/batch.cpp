@@ -1,0 +1,130 @@
+#include "driver/batch.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "driver/connection.h"
+#include "driver/sample_reader.h"
+#include "texture/classify_texture.h"
+#include "texture/fixed_field.h"
+
+namespace grainmap {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kIndent = "          ";  // 10 blanks before every dialogue text
+constexpr std::size_t kFileNameLength = 12;
+
+constexpr std::array<std::string_view, 6> kBannerTexts{
+    "Classify soils in the Portuguese triangle using sand and clay %.",
+    "grainmap: texture classes of the Portuguese soil triangle. Supply",
+    "a text (ASCII) file with two columns, in free format, no",
+    "header: First column sand %, second column clay %. Output",
+    "is text file with the textural classes. To send feedback:",
+    "grainmap-maintainers@users.noreply.example.org.",
+};
+constexpr std::string_view kPrompt = "Enter input filename up to 12 characters: ";
+constexpr std::string_view kErrorText = "ERROR - please check your inputs";
+constexpr std::string_view kClosingText = "Your output file is grainmap.out";
+constexpr std::string_view kReportFileName = "grainmap.out";
+
+// One record assembled in place: the longest is a report line, 1 + 5 + 1 + 5 + 1 + 41 characters.
+class RecordText {
+ public:
+  RecordText& operator<<(std::string_view part) {
+    const std::size_t taken = std::min(part.size(), text_.size() - kLineEnd.size() - length_);
+    length_ = static_cast<std::size_t>(
+        std::copy_n(part.data(), taken, text_.data() + length_) - text_.data());
+    return *this;
+  }
+  // The text so far, without a line end (the prompt).
+  std::string_view unfinished() const { return {text_.data(), length_}; }
+
+  // The record with its line end.
+  std::string_view finished() {
+    std::copy(kLineEnd.begin(), kLineEnd.end(), text_.data() + length_);
+    return {text_.data(), length_ + kLineEnd.size()};
+  }
+
+ private:
+  std::array<char, 128> text_;
+  std::size_t length_ = 0;
+};
+
+void write_console_record(std::string_view record) { write_on(kConsoleOutput, record); }
+
+void write_dialogue_line(std::string_view text) {
+  RecordText record;
+  record << kIndent << text;
+  write_console_record(record.finished());
+}
+
+void write_banner() {
+  write_console_record(kLineEnd);
+  for (std::string_view text : kBannerTexts) write_dialogue_line(text);
+  write_console_record(kLineEnd);
+}
+
+std::array<char, kFileNameLength> ask_file_name() {
+  RecordText prompt;
+  prompt << kIndent << kPrompt;
+  write_on(kConsoleOutput, prompt.unfinished());
+  std::array<char, kFileNameLength> name;
+  name.fill(' ');
+  read_console_line(name);
+  return name;
+}
+
+host::IoResult read_sample_file(void*, std::span<char> buffer) {
+  return read_from(kSampleFile, buffer);
+}
+
+void write_report_line(const SamplePair& pair, const TextureLabel& label) {
+  RecordText record;
+  record << " " << fixed_field(pair.sand).view() << " " << fixed_field(pair.clay).view() << " "
+         << label.names().substr(1);
+  write_on(kReportFile, record.finished());
+}
+
+void write_error_line() {
+  RecordText record;
+  record << " " << kErrorText;
+  const std::string_view line = record.finished();
+  write_on(kReportFile, line);
+  write_on(kConsoleOutput, line);
+}
+
+void classify_samples() {
+  RecordReader reader({read_sample_file, nullptr, reads_standard_input(kSampleFile)});
+  for (bool at_end = false; !at_end;) {
+    SamplePair pair{0.0f, 0.0f};
+    const ReadOutcome outcome = read_sample(reader, pair);
+    switch (outcome.kind) {
+      case ReadOutcome::Ok:
+        write_report_line(pair, classify_texture(pair.sand, pair.clay, write_console_record));
+        break;
+      case ReadOutcome::EndOfFile:
+        at_end = true;
+        break;
+      case ReadOutcome::Error:
+        write_error_line();
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void run_batch() {
+  write_banner();
+  const std::array<char, kFileNameLength> name = ask_file_name();
+  connect_file(kSampleFile, {name.data(), name.size()}, ConnectStatus::Old);
+  connect_file(kReportFile, kReportFileName, ConnectStatus::Unknown);
+  classify_samples();
+  write_dialogue_line(kClosingText);
+  disconnect_file(kSampleFile);
+  disconnect_file(kReportFile);
+}
+
+}  // namespace grainmap

@@ -1,0 +1,12 @@
+// grainmap: classifies soil samples in the Portuguese soil texture triangle.
+#include <cfenv>
+
+#include "driver/batch.h"
+#include "driver/fatal.h"
+
+int main() {
+  // Round to nearest for every double operation of the polygon test.
+  std::fesetround(FE_TONEAREST);
+  grainmap::run_batch();
+  grainmap::finish_run();
+}

@@ -1,0 +1,157 @@
+#include "tests/support/run_program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <grp.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace grainmap::testing {
+namespace fs = std::filesystem;
+
+Sandbox::Sandbox() {
+  std::string pattern = (fs::temp_directory_path() / "grainmap-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+  // Open to the unprivileged user too, for the runs that drop privileges.
+  fs::permissions(dir_, fs::perms::all);
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  // Tests may leave entries without write permission; restore it so that removal succeeds.
+  for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
+    if (!entry.is_symlink(ignored)) fs::permissions(entry.path(), fs::perms::owner_all,
+                                                    fs::perm_options::add, ignored);
+  }
+  fs::remove_all(dir_, ignored);
+}
+
+void Sandbox::write(std::string_view name, std::string_view content) const {
+  std::ofstream file(path(name), std::ios::binary | std::ios::trunc);
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string Sandbox::read(std::string_view name) const {
+  std::ifstream file(path(name), std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+bool Sandbox::exists(std::string_view name) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path(name), ignored));
+}
+
+std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
+
+namespace {
+
+[[noreturn]] void exec_child(const Sandbox& sandbox, int in, int out, int err,
+                             const RunOptions& options) {
+  if (options.close_stdin) {
+    ::close(STDIN_FILENO);
+  } else {
+    ::dup2(in, STDIN_FILENO);
+  }
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(err, STDERR_FILENO);
+  if (::chdir(sandbox.dir().c_str()) != 0) ::_exit(126);
+  if (options.as_unprivileged && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+        ::setuid(kUnprivilegedId) != 0) {
+      ::_exit(126);
+    }
+  }
+  const std::string program = grainmap_executable();
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  ::execv(program.c_str(), argv);
+  ::_exit(127);
+}
+
+// Feeds `input` and drains both output pipes at once, so that no pipe fills up and blocks.
+void pump(int in, std::string_view input, int out, int err, RunResult& result) {
+  std::size_t fed = 0;
+  if (input.empty() && in >= 0) {
+    ::close(in);
+    in = -1;
+  }
+  char chunk[65536];
+  while (out >= 0 || err >= 0) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    int* owners[3];
+    std::string* sinks[3];
+    for (auto [fd, sink] : {std::pair{&out, &result.out}, std::pair{&err, &result.err}}) {
+      if (*fd < 0) continue;
+      fds[count] = {*fd, POLLIN, 0};
+      owners[count] = fd;
+      sinks[count++] = sink;
+    }
+    if (in >= 0) {
+      fds[count] = {in, POLLOUT, 0};
+      owners[count] = &in;
+      sinks[count++] = nullptr;
+    }
+    if (::poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      int& fd = *owners[i];
+      if (sinks[i] == nullptr) {
+        const ssize_t n = ::write(fd, input.data() + fed, input.size() - fed);
+        if (n > 0) fed += static_cast<std::size_t>(n);
+        if (n < 0 || fed == input.size()) {
+          ::close(fd);
+          fd = -1;
+        }
+        continue;
+      }
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n > 0) {
+        sinks[i]->append(chunk, static_cast<std::size_t>(n));
+      } else {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+  }
+  if (in >= 0) ::close(in);
+}
+
+}  // namespace
+
+RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options) {
+  // A closed pipe end must not kill the test runner.
+  std::signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+      ::pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) exec_child(sandbox, in[0], out[1], err[1], options);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  RunResult result;
+  pump(in[1], input, out[0], err[0], result);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+}  // namespace grainmap::testing

@@ -1,0 +1,50 @@
+// Runs the real grainmap as a user would: in a fresh temporary directory, with the typed answer
+// on standard input, capturing standard output, standard error and the exit status.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace grainmap::testing {
+
+// A fresh temporary directory, removed with everything in it at the end of the test.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path path(std::string_view name) const { return dir_ / name; }
+  void write(std::string_view name, std::string_view content) const;
+  std::string read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+struct RunOptions {
+  bool close_stdin = false;     // standard input closed instead of a pipe
+  bool as_unprivileged = false;  // drop to an unprivileged user first (the tests run as root in CI)
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int exit_status = -1;  // the exit status, or -1 when a signal ended the process
+  int signal = 0;
+};
+
+RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options = {});
+
+// The path of the built program.
+std::string grainmap_executable();
+
+// The uid and gid the unprivileged runs use.
+inline constexpr unsigned kUnprivilegedId = 65534;
+
+}  // namespace grainmap::testing
