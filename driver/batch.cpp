@@ -18,11 +18,11 @@ constexpr std::size_t kFileNameLength = 12;
 
 constexpr std::array<std::string_view, 6> kBannerTexts{
     "Classify soils in the Portuguese triangle using sand and clay %.",
-    "grainmap: texture classes of the Portuguese soil triangle. Supply",
+    "grainmap, texture classes for soil surveys, by its maintainers. Supply",
     "a text (ASCII) file with two columns, in free format, no",
     "header: First column sand %, second column clay %. Output",
     "is text file with the textural classes. To send feedback:",
-    "grainmap-maintainers@users.noreply.example.org.",
+    "maintainers@users.noreply.c-seed-93359fad.example.",
 };
 constexpr std::string_view kPrompt = "Enter input filename up to 12 characters: ";
 constexpr std::string_view kErrorText = "ERROR - please check your inputs";

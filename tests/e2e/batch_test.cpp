@@ -1,38 +1,98 @@
 // The whole batch run, end to end, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
 
 namespace grainmap::testing {
 namespace {
 
-const std::string kBanner =
-    "\r\n"
-    "          Classify soils in the Portuguese triangle using sand and clay %.\r\n"
-    "          grainmap: texture classes of the Portuguese soil triangle. Supply\r\n"
-    "          a text (ASCII) file with two columns, in free format, no\r\n"
-    "          header: First column sand %, second column clay %. Output\r\n"
-    "          is text file with the textural classes. To send feedback:\r\n"
-    "          grainmap-maintainers@users.noreply.example.org.\r\n"
-    "\r\n"
-    "          Enter input filename up to 12 characters: ";
-const std::string kClosing = "          Your output file is grainmap.out\r\n";
-const std::string kErrorLine = " ERROR - please check your inputs\r\n";
+// The first line of a fatal report; the stack trace after it is checked elsewhere.
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find("\r\n") + 2);
+}
 
 TEST(Batch, ClassifiesEverySampleOfAFile) {
   Sandbox sandbox;
-  sandbox.write("samples.txt", "40 20\n45 27\n60 60\n");
+  sandbox.write("samples.txt", "40 20\n45 27\n60 60\n1.15 1000\n-99.95 999.95\n12.25 -0.04\n");
   const RunResult run = run_grainmap(sandbox, "samples.txt\n");
-  EXPECT_EQ(run.out, kBanner +
-                         "\r\n Texture not found for  60.0 sand and  60.0 clay\r\n" + kClosing);
+  EXPECT_EQ(run.out, kBannerAndPrompt + unknown_texture_warning(" 60.0", " 60.0") +
+                         unknown_texture_warning("  1.1", "*****") +
+                         unknown_texture_warning("-99.9", "*****") +
+                         unknown_texture_warning(" 12.3", "  0.0") + kClosingMessage);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(sandbox.read("grainmap.out"),
             "  40.0  20.0 franco limoso\r\n"
             "  45.0  27.0 franco/franco limoso/franco argiloso\r\n"
-            "  60.0  60.0 unknown texture\r\n");
+            "  60.0  60.0 unknown texture\r\n"
+            "   1.1 ***** unknown texture\r\n"
+            " -99.9 ***** unknown texture\r\n"
+            "  12.3   0.0 unknown texture\r\n");
+}
+
+TEST(Batch, ReportsABadLineAndReadsOn) {
+  Sandbox sandbox;
+  sandbox.write("samples.txt", "40 20\nabc 20\n0 100\n");
+  const RunResult run = run_grainmap(sandbox, "samples.txt\n");
+  EXPECT_EQ(run.out, kBannerAndPrompt + kErrorLine + kClosingMessage);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(sandbox.read("grainmap.out"),
+            "  40.0  20.0 franco limoso\r\n" + kErrorLine + "   0.0 100.0 argiloso\r\n");
+}
+
+TEST(Batch, EmptySampleFileWritesNoReportLine) {
+  Sandbox sandbox;
+  sandbox.write("empty.txt", "");
+  const RunResult run = run_grainmap(sandbox, "empty.txt\n");
+  EXPECT_EQ(run.out, kBannerAndPrompt + kClosingMessage);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(sandbox.exists("grainmap.out"));
+  EXPECT_EQ(sandbox.read("grainmap.out"), "");
+}
+
+TEST(Batch, CutsALongerOldReportAfterTheFirstLine) {
+  Sandbox sandbox;
+  sandbox.write("samples.txt", "100 0\n");
+  sandbox.write("grainmap.out", std::string(5000, 'x') + "\r\n");
+  const RunResult run = run_grainmap(sandbox, "samples.txt\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(sandbox.read("grainmap.out"), " 100.0   0.0 arenoso\r\n");
+}
+
+TEST(Batch, UsesTheFirstTwelveCharactersOfTheName) {
+  Sandbox sandbox;
+  sandbox.write("abcdefghijkl", "40 20\n");
+  for (const char* typed : {"abcdefghijklmnop\n", "abcdefghijkl\r\n", "abcdefghijkl"}) {
+    sandbox.write("grainmap.out", "");
+    const RunResult run = run_grainmap(sandbox, typed);
+    EXPECT_EQ(run.out, kBannerAndPrompt + kClosingMessage) << typed;
+    EXPECT_EQ(run.exit_status, 0) << typed;
+    EXPECT_EQ(sandbox.read("grainmap.out"), "  40.0  20.0 franco limoso\r\n") << typed;
+  }
+}
+
+TEST(Batch, ConsumesNothingAfterTheNameLine) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  const std::string script = "cd '" + sandbox.dir().string() + "' && printf 's.txt\\nlater\\n' | (" +
+                             grainmap_executable() + " >/dev/null; cat >after.txt)";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_EQ(sandbox.read("after.txt"), "later\n");
+}
+
+TEST(Batch, MissingSampleFileIsFatalAndLeavesNoReport) {
+  Sandbox sandbox;
+  const RunResult run = run_grainmap(sandbox, "missing.txt\n");
+  EXPECT_EQ(run.out, kBannerAndPrompt);
+  EXPECT_EQ(first_line(run.err), "kavund: severe (29): file not found, unit 10, file " +
+                                     sandbox.path("missing.txt").string() + "\r\n");
+  EXPECT_EQ(run.exit_status, 29);
+  EXPECT_FALSE(sandbox.exists("grainmap.out"));
 }
 
 }  // namespace
