@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     if (got < 0) return 1;
     if (got == 0) break;
     const char* const end = block + got;
-    for (const char* at = std::find(block, end, '\n'); at != end; at = std::find(at + 1, end, '\n')) {
+    for (const char* at = std::find(static_cast<const char*>(block), end, '\n'); at != end; at = std::find(at + 1, end, '\n')) {
       for (int i = 0; i < console_records; ++i) write_record(STDOUT_FILENO, console_record);
       write_record(out, report_record);
     }
