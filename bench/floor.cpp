@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
   const int console_records = std::atoi(argv[3]);
   const std::string report(report_length - 2, 'x');
   const std::string report_record = report + "\r\n";
-  const std::string console_record = " Texture not found for  60.0 sand and  60.0 clay\r\n";
+  // The unknown-texture warning: an empty record, then the text.
+  const std::string console_records_of_sample[] = {
+      "\r\n", " Texture not found for  60.0 sand and  60.0 clay\r\n"};
 
   char block[kBlockSize];
   for (;;) {
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
     if (got == 0) break;
     const char* const end = block + got;
     for (const char* at = std::find(static_cast<const char*>(block), end, '\n'); at != end; at = std::find(at + 1, end, '\n')) {
-      for (int i = 0; i < console_records; ++i) write_record(STDOUT_FILENO, console_record);
+      for (int i = 0; i < console_records; ++i) write_record(STDOUT_FILENO, console_records_of_sample[i % 2]);
       write_record(out, report_record);
     }
   }
