@@ -266,6 +266,11 @@ std::size_t read_console_line(std::span<char> head) {
   FileConnection& connection = console(kConsoleInput);
   LineStart start;
   std::size_t stored = 0;
+  const auto store = [&](char byte) {
+    if (stored < head.size()) head[stored++] = byte;
+  };
+  // A CR is stored only once the next byte shows that it does not end the line.
+  bool carriage_return_held = false;
   for (;;) {
     char byte = '\0';
     const host::IoResult got = read_console_byte(connection, byte);
@@ -277,17 +282,18 @@ std::size_t read_console_line(std::span<char> head) {
       if (start.length == 0 || start.is_end_mark(false)) {
         report_fatal(kEndOfFileDuringRead, &connection);
       }
-      return stored;  // a last line without LF is still the line
+      break;  // a last line without LF is still the line
     }
-    if (byte == kLineFeed) break;
+    if (byte == kLineFeed) {
+      if (start.is_end_mark(true)) report_fatal(kEndOfFileDuringRead, &connection);
+      return stored;
+    }
     start.add(byte);
-    if (stored < head.size()) head[stored++] = byte;
+    if (carriage_return_held) store(kCarriageReturn);
+    carriage_return_held = byte == kCarriageReturn;
+    if (!carriage_return_held) store(byte);
   }
-  if (start.is_end_mark(true)) report_fatal(kEndOfFileDuringRead, &connection);
-  // One CR just before the LF is not part of the line.
-  if (start.length <= head.size() && start.length > 0 && head[start.length - 1] == kCarriageReturn) {
-    --stored;
-  }
+  if (carriage_return_held) store(kCarriageReturn);
   return stored;
 }
 

@@ -52,7 +52,44 @@ bool Sandbox::exists(std::string_view name) const {
 
 std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
 
+void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
+  if (::chdir(sandbox.dir().c_str()) != 0) ::_exit(126);
+  if (as_unprivileged && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+        ::setuid(kUnprivilegedId) != 0) {
+      ::_exit(126);
+    }
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int signal : {SIGINT, SIGQUIT, SIGHUP}) std::signal(signal, SIG_DFL);
+}
+
+void exec_grainmap() {
+  const std::string program = grainmap_executable();
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  ::execv(program.c_str(), argv);
+  ::_exit(127);
+}
+
 namespace {
+
+void redirect_standard_output(int out, StandardOutput where) {
+  switch (where) {
+    case StandardOutput::Pipe:
+      ::dup2(out, STDOUT_FILENO);
+      break;
+    case StandardOutput::Closed:
+      ::close(STDOUT_FILENO);
+      break;
+    case StandardOutput::Full: {
+      const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
+      break;
+    }
+  }
+}
 
 [[noreturn]] void exec_child(const Sandbox& sandbox, int in, int out, int err,
                              const RunOptions& options) {
@@ -61,19 +98,10 @@ namespace {
   } else {
     ::dup2(in, STDIN_FILENO);
   }
-  ::dup2(out, STDOUT_FILENO);
+  redirect_standard_output(out, options.standard_output);
   ::dup2(err, STDERR_FILENO);
-  if (::chdir(sandbox.dir().c_str()) != 0) ::_exit(126);
-  if (options.as_unprivileged && ::geteuid() == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-        ::setuid(kUnprivilegedId) != 0) {
-      ::_exit(126);
-    }
-  }
-  const std::string program = grainmap_executable();
-  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  ::execv(program.c_str(), argv);
-  ::_exit(127);
+  prepare_child(sandbox, options.as_unprivileged);
+  exec_grainmap();
 }
 
 // Feeds `input` and drains both output pipes at once, so that no pipe fills up and blocks.

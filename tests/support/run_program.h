@@ -27,9 +27,13 @@ class Sandbox {
   std::filesystem::path dir_;
 };
 
+// Where the program's standard output goes.
+enum class StandardOutput { Pipe, Closed, Full };  // Full: /dev/full, every write fails
+
 struct RunOptions {
   bool close_stdin = false;     // standard input closed instead of a pipe
   bool as_unprivileged = false;  // drop to an unprivileged user first (the tests run as root in CI)
+  StandardOutput standard_output = StandardOutput::Pipe;
 };
 
 struct RunResult {
@@ -40,6 +44,14 @@ struct RunResult {
 };
 
 RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options = {});
+
+// In a child about to run the program: the current directory is the sandbox, the user the
+// unprivileged one when asked for (exits 126 when that fails), and the console-event signals
+// have their default actions and are not blocked, whatever the test runner inherited.
+void prepare_child(const Sandbox& sandbox, bool as_unprivileged);
+
+// Runs the program in the calling (child) process; never returns.
+[[noreturn]] void exec_grainmap();
 
 // The path of the built program.
 std::string grainmap_executable();
