@@ -12,7 +12,7 @@
 
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
-#include "tests/support/terminal_session.h"
+#include "tests/support/terminal_run.h"
 
 namespace grainmap::testing {
 namespace {
@@ -26,7 +26,7 @@ std::string event_report(const std::string& event) {
 
 struct EventCase {
   const char* what;
-  std::function<void(TerminalSession&)> act;
+  std::function<void(TerminalRun&)> act;
   std::string event;
   int exit_status;
 };
@@ -34,13 +34,13 @@ struct EventCase {
 void PrintTo(const EventCase& c, std::ostream* out) { *out << c.what; }
 
 const std::vector<EventCase> kEventCases = {
-    {"interrupt key", [](TerminalSession& t) { t.type(kInterruptKey); }, "control-C", 130},
-    {"quit key", [](TerminalSession& t) { t.type(kQuitKey); }, "control-BREAK", 1},
+    {"interrupt key", [](TerminalRun& t) { t.type(kInterruptKey); }, "control-C", 130},
+    {"quit key", [](TerminalRun& t) { t.type(kQuitKey); }, "control-BREAK", 1},
     // Closing the terminal also ends console input; the event's report must still win.
-    {"terminal closed", [](TerminalSession& t) { t.hang_up(); }, "window-CLOSE", 2},
-    {"interrupt signal", [](TerminalSession& t) { t.send_signal(SIGINT); }, "control-C", 130},
-    {"quit signal", [](TerminalSession& t) { t.send_signal(SIGQUIT); }, "control-BREAK", 1},
-    {"hang-up signal", [](TerminalSession& t) { t.send_signal(SIGHUP); }, "window-CLOSE", 2},
+    {"terminal closed", [](TerminalRun& t) { t.hang_up(); }, "window-CLOSE", 2},
+    {"interrupt signal", [](TerminalRun& t) { t.send_signal(SIGINT); }, "control-C", 130},
+    {"quit signal", [](TerminalRun& t) { t.send_signal(SIGQUIT); }, "control-BREAK", 1},
+    {"hang-up signal", [](TerminalRun& t) { t.send_signal(SIGHUP); }, "window-CLOSE", 2},
 };
 
 class ConsoleEvent : public ::testing::TestWithParam<EventCase> {};
@@ -48,7 +48,7 @@ class ConsoleEvent : public ::testing::TestWithParam<EventCase> {};
 TEST_P(ConsoleEvent, AtThePromptEndsTheRunWithItsReport) {
   const EventCase& c = GetParam();
   Sandbox sandbox;
-  TerminalSession terminal(sandbox);
+  TerminalRun terminal(sandbox);
   ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
   c.act(terminal);
   const RunResult run = terminal.finish();
@@ -73,7 +73,7 @@ TEST(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
   Sandbox sandbox;
   ASSERT_EQ(::mkfifo(sandbox.path("fifo").c_str(), 0666), 0);
   sandbox.write("grainmap.out", std::string(300, 'x'));
-  TerminalSession terminal(sandbox);
+  TerminalRun terminal(sandbox);
   ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
   terminal.type("fifo\n");
   int fifo = -1;  // opens once the program reads it

@@ -19,12 +19,12 @@ namespace grainmap::testing {
 
 inline constexpr std::chrono::seconds kPatience{30};
 
-class TerminalSession {
+class TerminalRun {
  public:
-  explicit TerminalSession(const Sandbox& sandbox);
-  ~TerminalSession();
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
+  explicit TerminalRun(const Sandbox& sandbox);
+  ~TerminalRun();
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
 
   // Reads the terminal until everything it showed ends with `text`; false on giving up.
   bool wait_for_output(std::string_view text);

@@ -1,4 +1,4 @@
-#include "tests/support/terminal_session.h"
+#include "tests/support/terminal_run.h"
 
 #include <cerrno>
 #include <csignal>
@@ -36,7 +36,7 @@ std::string drain(int fd) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(const Sandbox& sandbox) {
+TerminalRun::TerminalRun(const Sandbox& sandbox) {
   int errors[2];
   if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   child_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
@@ -51,7 +51,7 @@ TerminalSession::TerminalSession(const Sandbox& sandbox) {
   errors_ = errors[0];
 }
 
-TerminalSession::~TerminalSession() {
+TerminalRun::~TerminalRun() {
   if (child_ > 0) {
     ::kill(child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
@@ -60,7 +60,7 @@ TerminalSession::~TerminalSession() {
   if (errors_ >= 0) ::close(errors_);
 }
 
-void TerminalSession::read_terminal(int timeout_ms) {
+void TerminalRun::read_terminal(int timeout_ms) {
   pollfd ready{terminal_, POLLIN, 0};
   if (::poll(&ready, 1, timeout_ms) <= 0) return;
   char chunk[4096];
@@ -68,27 +68,27 @@ void TerminalSession::read_terminal(int timeout_ms) {
   if (n > 0) shown_.append(chunk, static_cast<std::size_t>(n));
 }
 
-bool TerminalSession::wait_for_output(std::string_view text) {
+bool TerminalRun::wait_for_output(std::string_view text) {
   return eventually([&] {
     read_terminal(10);
     return shown_.ends_with(text);
   });
 }
 
-void TerminalSession::type(std::string_view keys) {
+void TerminalRun::type(std::string_view keys) {
   if (::write(terminal_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     throw std::runtime_error("typing on the terminal failed");
   }
 }
 
-void TerminalSession::hang_up() {
+void TerminalRun::hang_up() {
   ::close(terminal_);
   terminal_ = -1;
 }
 
-void TerminalSession::send_signal(int signal) { ::kill(child_, signal); }
+void TerminalRun::send_signal(int signal) { ::kill(child_, signal); }
 
-RunResult TerminalSession::finish() {
+RunResult TerminalRun::finish() {
   RunResult result;
   // The terminal is read while waiting, so that the program never blocks on a full one.
   int status = 0;
