@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -69,11 +70,23 @@ Handle g_event_signals = kNoHandle;  // signalfd of kEventSignals
 // at every moment either the signal is pending or this is set (console_event_arriving).
 std::atomic<bool> g_event_arriving{false};
 
+// The event signals the process was not started with ignored: an ignore set by whoever
+// started it (nohup, a shell's background job) stays in force.
 sigset_t event_signal_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : kEventSignals) sigaddset(&set, signal);
+  for (const int signal : kEventSignals) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+      sigaddset(&set, signal);
+    }
+  }
   return set;
+}
+
+bool is_empty(const sigset_t& set) {
+  return std::none_of(kEventSignals.begin(), kEventSignals.end(),
+                      [&set](int signal) { return sigismember(&set, signal) == 1; });
 }
 
 ConsoleEvent event_of_signal(std::uint32_t signal) {
@@ -216,6 +229,7 @@ void prepare_call_stack_walk() {
 
 void listen_for_console_events(ConsoleEventHandler handler) {
   const sigset_t events = event_signal_set();
+  if (is_empty(events)) return;
   sigset_t before;
   if (::pthread_sigmask(SIG_BLOCK, &events, &before) != 0) return;
   g_event_handler = handler;

@@ -11,7 +11,8 @@
 //     one process conflict as two processes do; EWOULDBLOCK when someone else holds it.
 //  4. Console events (interrupt, break and hang-up signals) are taken on a thread of their own:
 //     listen_for_console_events blocks them in the calling thread, which every later thread
-//     inherits, and hands each one to `handler` on that thread. No other signal is touched.
+//     inherits, and hands each one to `handler` on that thread. A signal the process was
+//     started with ignored stays ignored; no other signal is touched.
 //  5. Nothing here allocates memory, so that a report can still be made when memory runs out;
 //     prepare_call_stack_walk loads ahead what the first walk would otherwise load then.
 #pragma once

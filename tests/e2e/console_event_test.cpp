@@ -96,5 +96,17 @@ TEST(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
   EXPECT_EQ(sandbox.read("grainmap.out"), lines);
 }
 
+// Started with hang-ups ignored (nohup), the run goes on after one and ends its own way.
+TEST(ConsoleEventIgnored, LeavesTheRunToItsOwnEnd) {
+  Sandbox sandbox;
+  TerminalRun terminal(sandbox, {SIGHUP});
+  ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
+  terminal.send_signal(SIGHUP);
+  terminal.type("nofile\n");
+  const RunResult run = terminal.finish();
+  EXPECT_TRUE(run.err.starts_with("kavund: severe (29): file not found, unit 10, file "));
+  EXPECT_EQ(run.exit_status, 29);
+}
+
 }  // namespace
 }  // namespace grainmap::testing

@@ -36,7 +36,7 @@ std::string drain(int fd) {
 
 }  // namespace
 
-TerminalRun::TerminalRun(const Sandbox& sandbox) {
+TerminalRun::TerminalRun(const Sandbox& sandbox, std::initializer_list<int> ignored) {
   int errors[2];
   if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   child_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
@@ -45,6 +45,7 @@ TerminalRun::TerminalRun(const Sandbox& sandbox) {
     make_terminal_plain(STDIN_FILENO);
     ::dup2(errors[1], STDERR_FILENO);
     prepare_child(sandbox, false);
+    for (const int signal : ignored) std::signal(signal, SIG_IGN);
     exec_grainmap();
   }
   ::close(errors[1]);

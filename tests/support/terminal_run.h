@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -21,7 +22,8 @@ inline constexpr std::chrono::seconds kPatience{30};
 
 class TerminalRun {
  public:
-  explicit TerminalRun(const Sandbox& sandbox);
+  // `ignored`: signals the program is started with ignored, as nohup starts it.
+  explicit TerminalRun(const Sandbox& sandbox, std::initializer_list<int> ignored = {});
   ~TerminalRun();
   TerminalRun(const TerminalRun&) = delete;
   TerminalRun& operator=(const TerminalRun&) = delete;
