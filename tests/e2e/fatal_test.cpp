@@ -22,6 +22,7 @@
 namespace grainmap::testing {
 namespace {
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 const std::string kTraceHeader =
     "Image              PC        Routine            Line        Source             \r\n";
@@ -171,6 +172,8 @@ const std::vector<FatalCase> kFatalCases = {
      "kavund: Resource temporarily unavailable\r\n"
      "kavund: severe (30): open failure, unit 10, file @/s.txt\r\n",
      30},
+    {"a NUL inside the name", nothing, "ab\0cd\n"s, {},
+     "kavund: severe (43): file name specification error, unit 10, file @/ab\0cd\r\n"s, 43},
     {"symbolic-link loop",
      [](const Sandbox& sandbox) {
        fs::create_symlink("loop", sandbox.path("loop"));
@@ -272,6 +275,18 @@ INSTANTIATE_TEST_SUITE_P(EveryFailure, FatalReport, ::testing::ValuesIn(kFatalCa
                            }
                            return name;
                          });
+
+// A report that cannot be written is lost; the status stays, and no file receives it instead.
+TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
+  Sandbox sandbox;
+  a_sample(sandbox);
+  a_read_only_report(sandbox);
+  const RunResult run = run_grainmap(sandbox, "s.txt\n", {.as_unprivileged = true, .close_stderr = true});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_status, 47);
+  EXPECT_EQ(sandbox.read("s.txt"), "40 20\n");
+  EXPECT_EQ(sandbox.read("grainmap.out"), "old report\r\n");
+}
 
 }  // namespace
 }  // namespace grainmap::testing

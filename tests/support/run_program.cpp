@@ -99,7 +99,11 @@ void redirect_standard_output(int out, StandardOutput where) {
     ::dup2(in, STDIN_FILENO);
   }
   redirect_standard_output(out, options.standard_output);
-  ::dup2(err, STDERR_FILENO);
+  if (options.close_stderr) {
+    ::close(STDERR_FILENO);
+  } else {
+    ::dup2(err, STDERR_FILENO);
+  }
   prepare_child(sandbox, options.as_unprivileged);
   exec_grainmap();
 }

@@ -34,6 +34,7 @@ struct RunOptions {
   bool close_stdin = false;     // standard input closed instead of a pipe
   bool as_unprivileged = false;  // drop to an unprivileged user first (the tests run as root in CI)
   StandardOutput standard_output = StandardOutput::Pipe;
+  bool close_stderr = false;    // standard error closed instead of a pipe
 };
 
 struct RunResult {
