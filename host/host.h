@@ -13,8 +13,8 @@
 //     listen_for_console_events blocks them in the calling thread, which every later thread
 //     inherits, and hands each one to `handler` on that thread. A signal the process was
 //     started with ignored stays ignored; no other signal is touched.
-//  5. Nothing here allocates memory, so that a report can still be made when memory runs out;
-//     prepare_call_stack_walk loads ahead what the first walk would otherwise load then.
+//  5. The stack walk loads the unwinder, which allocates, on its first use only;
+//     prepare_call_stack_walk makes that use early, while memory is at hand.
 #pragma once
 
 #include <array>
