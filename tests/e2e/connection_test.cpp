@@ -70,5 +70,16 @@ TEST(Connection, ReadsASampleFifoToItsEnd) {
   EXPECT_EQ(sandbox.read("grainmap.out"), kOneReportLine);
 }
 
+// Console output redirected to an old, longer file ends up holding this run's text only.
+TEST(Connection, CutsConsoleOutputOnADiskFileAfterItsFirstWrite) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  sandbox.write(kOldOutputFile, std::string(5000, 'x'));
+  const RunResult run = run_grainmap(sandbox, "s.txt\n", {.standard_output = StandardOutput::OldFile});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(sandbox.read(kOldOutputFile), kBannerAndPrompt + kClosingMessage);
+}
+
 }  // namespace
 }  // namespace grainmap::testing

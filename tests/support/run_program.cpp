@@ -75,7 +75,7 @@ void exec_grainmap() {
 
 namespace {
 
-void redirect_standard_output(int out, StandardOutput where) {
+void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput where) {
   switch (where) {
     case StandardOutput::Pipe:
       ::dup2(out, STDOUT_FILENO);
@@ -88,6 +88,11 @@ void redirect_standard_output(int out, StandardOutput where) {
       if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
       break;
     }
+    case StandardOutput::OldFile: {
+      const int file = ::open(sandbox.path(kOldOutputFile).c_str(), O_WRONLY | O_CLOEXEC);
+      if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(126);
+      break;
+    }
   }
 }
 
@@ -98,7 +103,7 @@ void redirect_standard_output(int out, StandardOutput where) {
   } else {
     ::dup2(in, STDIN_FILENO);
   }
-  redirect_standard_output(out, options.standard_output);
+  redirect_standard_output(sandbox, out, options.standard_output);
   if (options.close_stderr) {
     ::close(STDERR_FILENO);
   } else {

@@ -27,8 +27,10 @@ class Sandbox {
   std::filesystem::path dir_;
 };
 
-// Where the program's standard output goes.
-enum class StandardOutput { Pipe, Closed, Full };  // Full: /dev/full, every write fails
+// Where the program's standard output goes. Full: /dev/full, where every write fails.
+// OldFile: kOldOutputFile in the sandbox, opened for writing without emptying it first.
+enum class StandardOutput { Pipe, Closed, Full, OldFile };
+inline constexpr const char* kOldOutputFile = "console.txt";
 
 struct RunOptions {
   bool close_stdin = false;     // standard input closed instead of a pipe
