@@ -276,6 +276,23 @@ INSTANTIATE_TEST_SUITE_P(EveryFailure, FatalReport, ::testing::ValuesIn(kFatalCa
                            return name;
                          });
 
+TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n45 27\n");
+  sandbox.write("grainmap.out", std::string(200, 'x'));
+  const std::string first_line = "  40.0  20.0 franco limoso\r\n";
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.file_size_limit = first_line.size()});
+  EXPECT_EQ(before_stack_trace(run.err),
+            with_sandbox_path("kavund: File too large\r\n"
+                              "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
+                              sandbox));
+  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_EQ(run.exit_status, 38);
+  EXPECT_EQ(run.out, kBannerAndPrompt);
+  EXPECT_EQ(sandbox.read("grainmap.out"), first_line);
+}
+
 // A report that cannot be written is lost; the status stays, and no file receives it instead.
 TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
   Sandbox sandbox;

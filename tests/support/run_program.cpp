@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,11 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
     ::dup2(err, STDERR_FILENO);
   }
   prepare_child(sandbox, options.as_unprivileged);
+  if (options.file_size_limit != 0) {
+    const rlimit limit{options.file_size_limit, options.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+  }
   exec_grainmap();
 }
 

@@ -37,6 +37,8 @@ struct RunOptions {
   bool as_unprivileged = false;  // drop to an unprivileged user first (the tests run as root in CI)
   StandardOutput standard_output = StandardOutput::Pipe;
   bool close_stderr = false;    // standard error closed instead of a pipe
+  // When not 0: the largest file the program may write, in bytes; a write beyond it fails.
+  unsigned long file_size_limit = 0;
 };
 
 struct RunResult {
