@@ -17,15 +17,20 @@ namespace fs = std::filesystem;
 
 const std::string kOneReportLine = "  40.0  20.0 franco limoso\r\n";
 
+// A run that ends normally: the whole dialogue, nothing on standard error, status 0.
+void expect_normal_end(const RunResult& run, const Sandbox& sandbox, const std::string& report) {
+  EXPECT_EQ(run.out, kBannerAndPrompt + kClosingMessage);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(sandbox.read("grainmap.out"), report);
+}
+
 TEST(Connection, ReadsASampleFileTheUserMayOnlyRead) {
   Sandbox sandbox;
   sandbox.write("s.txt", "40 20\n");
   fs::permissions(sandbox.path("s.txt"), fs::perms::owner_read | fs::perms::others_read);
   const RunResult run = run_grainmap(sandbox, "s.txt\n", {.as_unprivileged = true});
-  EXPECT_EQ(run.out, kBannerAndPrompt + kClosingMessage);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(sandbox.read("grainmap.out"), kOneReportLine);
+  expect_normal_end(run, sandbox, kOneReportLine);
 }
 
 TEST(Connection, TakesTheNameWithoutItsOuterBlanks) {
@@ -45,10 +50,7 @@ TEST(Connection, EmptiesAnOldReportFileWhenTheRunWritesNoLine) {
   sandbox.write("s.txt", "");
   sandbox.write("grainmap.out", "  40.0  20.0 franco limoso\r\n");
   const RunResult run = run_grainmap(sandbox, "s.txt\n");
-  EXPECT_EQ(run.out, kBannerAndPrompt + kClosingMessage);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(sandbox.read("grainmap.out"), "");
+  expect_normal_end(run, sandbox, "");
 }
 
 // Opened for writing too, a FIFO would have the program as its own writer: its data would
@@ -64,10 +66,7 @@ TEST(Connection, ReadsASampleFifoToItsEnd) {
   });
   const RunResult run = run_grainmap(sandbox, "fifo\n");
   writer.join();
-  EXPECT_EQ(run.out, kBannerAndPrompt + kClosingMessage);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(sandbox.read("grainmap.out"), kOneReportLine);
+  expect_normal_end(run, sandbox, kOneReportLine);
 }
 
 // Console output redirected to an old, longer file ends up holding this run's text only.
