@@ -1,10 +1,11 @@
 #include "driver/connection.h"
 
+#include <limits.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <limits.h>
 
 #include "driver/fatal.h"
 
@@ -62,8 +63,9 @@ FileConnection& slot(std::int32_t number) {
 }
 
 const OpenFailure* open_failure(int error) {
-  const auto row = std::find_if(kOpenFailures.begin(), kOpenFailures.end(),
-                                [error](const OpenFailure& failure) { return failure.error == error; });
+  const auto row =
+      std::find_if(kOpenFailures.begin(), kOpenFailures.end(),
+                   [error](const OpenFailure& failure) { return failure.error == error; });
   return row == kOpenFailures.end() ? nullptr : &*row;
 }
 
@@ -80,8 +82,8 @@ bool retries_read_only(int error) {
 }
 
 // A connection given up after its open succeeded leaves nothing open behind it.
-[[noreturn]] void give_up_open(FileConnection& connection, host::Handle handle, RunTimeErrorCode code,
-                               int error) {
+[[noreturn]] void give_up_open(FileConnection& connection, host::Handle handle,
+                               RunTimeErrorCode code, int error) {
   host::close_handle(handle);
   connection.last_system_error = error;
   report_fatal(code, &connection);
@@ -103,7 +105,8 @@ ConnectionName reported_name(const ConnectionName& trimmed) {
 }
 
 // Opens the trimmed name as the connection's rules say; fatal when it cannot.
-host::Handle open_connection(FileConnection& connection, std::string_view path, ConnectStatus status) {
+host::Handle open_connection(FileConnection& connection, std::string_view path,
+                             ConnectStatus status) {
   const host::Existence existence =
       status == ConnectStatus::Old ? host::Existence::MustExist : host::Existence::CreateIfMissing;
   connection.read_only =
@@ -239,7 +242,9 @@ void disconnect_file(std::int32_t number) {
   }
 }
 
-void write_on(std::int32_t number, std::string_view bytes) { write_through(connected(number), bytes); }
+void write_on(std::int32_t number, std::string_view bytes) {
+  write_through(connected(number), bytes);
+}
 
 void cut_if_never_written(std::int32_t number) {
   FileConnection& connection = connected(number);

@@ -85,9 +85,10 @@ bool reads_standard_input(std::int32_t number);
 // Reads one line of console input (connection 5) one byte at a time up to its LF, so nothing
 // after it is consumed; a CR just before the LF is not part of the line, and a last line
 // without LF is still the line. Stores the line's first head.size() characters in `head` and
-// returns how many were stored; the rest of `head` keeps what it held. The end of the input before a line, or a line that is only
-// 0x1A, is fatal (24); a failing read is fatal (39). An interrupted read yields the processor
-// once, so that a console event's report comes first, and then reads on.
+// returns how many were stored; the rest of `head` keeps what it held. The end of the input
+// before a line, or a line that is only 0x1A, is fatal (24); a failing read is fatal (39). An
+// interrupted read yields the processor once, so that a console event's report comes first,
+// and then reads on.
 std::size_t read_console_line(std::span<char> head);
 
 // Closes every file connection still open, skipping busy ones; does its work at most once.

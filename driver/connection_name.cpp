@@ -1,7 +1,8 @@
 #include "driver/connection_name.h"
 
-#include <algorithm>
 #include <limits.h>
+
+#include <algorithm>
 
 namespace grainmap {
 namespace {

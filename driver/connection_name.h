@@ -9,8 +9,8 @@
 //     directory, "/", the name; repeated slashes collapse, "." components go, ".." removes the
 //     component before it (at the root the root stays), and there is no trailing slash except
 //     for "/" alone. When the result would have kMaxNameLength characters or more, when the
-//     directory is empty (the host could not tell it) or when the name is empty, the trimmed
-//     name is given back unchanged.
+//     directory is empty (the host could not tell it) or longer than the host's longest path,
+//     or when the name is empty, the trimmed name is given back unchanged.
 //  3. Names are fixed storage: nothing here allocates, and a name can be read from another
 //     thread while its connection stays open.
 #pragma once

@@ -34,8 +34,8 @@ constexpr std::array<CatalogRow, 12> kMessageCatalog{{
     {kConsoleEventAbort, "program aborting due to %s event"},
 }};
 
-constexpr std::array<std::string_view, 4> kSeverityPrefixes{
-    "kavund: severe", "kavund: info", "kavund: error", "kavund: severe"};
+constexpr std::array<std::string_view, 4> kSeverityPrefixes{"kavund: severe", "kavund: info",
+                                                            "kavund: error", "kavund: severe"};
 
 struct EventRow {
   host::ConsoleEvent event;
@@ -56,8 +56,8 @@ struct TraceColumn {
   std::string_view title;
   std::size_t title_width;
 };
-constexpr std::array<TraceColumn, 5> kTraceColumns{{
-    {"Image", 19}, {"PC", 10}, {"Routine", 19}, {"Line", 12}, {"Source", 19}}};
+constexpr std::array<TraceColumn, 5> kTraceColumns{
+    {{"Image", 19}, {"PC", 10}, {"Routine", 19}, {"Line", 12}, {"Source", 19}}};
 constexpr std::size_t kModuleWidth = 17;
 constexpr std::size_t kRoutineWidth = 17;
 constexpr std::size_t kLineNumberWidth = 10;
@@ -122,8 +122,8 @@ void add_message_line(ReportBlock& report, RunTimeErrorCode code, std::int32_t n
   report << kSeverityPrefixes[code >> 30] << " (" << static_cast<long long>(error_number(code))
          << "): ";
   std::string_view message = catalog_message(code);
-  for (std::size_t mark = message.find('%'); mark != std::string_view::npos && mark + 1 < message.size();
-       mark = message.find('%')) {
+  for (std::size_t mark = message.find('%');
+       mark != std::string_view::npos && mark + 1 < message.size(); mark = message.find('%')) {
     report << message.substr(0, mark);
     if (message[mark + 1] == 'd') {
       report << static_cast<long long>(number);
@@ -138,12 +138,14 @@ void add_message_line(ReportBlock& report, RunTimeErrorCode code, std::int32_t n
 void add_address(ReportBlock& report, std::uintptr_t address) {
   static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
   std::array<char, kAddressDigits> digits;
-  for (std::size_t i = digits.size(); i-- > 0; address >>= 4) digits[i] = kHexDigits[address & 0xFu];
+  for (std::size_t i = digits.size(); i-- > 0; address >>= 4)
+    digits[i] = kHexDigits[address & 0xFu];
   report << std::string_view(digits.data(), digits.size());
 }
 
 void add_stack_trace(ReportBlock& report, const host::CallStack& stack) {
-  for (const TraceColumn& column : kTraceColumns) report.left_aligned(column.title, column.title_width);
+  for (const TraceColumn& column : kTraceColumns)
+    report.left_aligned(column.title, column.title_width);
   report << kLineEnd;
   for (std::size_t i = 0; i < stack.count; ++i) {
     const host::CallFrame& frame = stack.frames[i];

@@ -1,10 +1,5 @@
 #include "host/host.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -16,6 +11,12 @@
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace grainmap::host {
 namespace {
@@ -175,7 +176,9 @@ IoResult read_bytes(Handle handle, std::span<char> buffer) {
   }
 }
 
-IoResult read_bytes_once(Handle handle, std::span<char> buffer) { return read_once(handle, buffer); }
+IoResult read_bytes_once(Handle handle, std::span<char> buffer) {
+  return read_once(handle, buffer);
+}
 
 int truncate_at_position(Handle handle) {
   const off_t position = ::lseek(handle, 0, SEEK_CUR);

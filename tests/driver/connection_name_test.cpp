@@ -1,17 +1,19 @@
 // Connection names: trimming, and the absolute name formed without touching the file system.
+#include "driver/connection_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-
-#include "driver/connection_name.h"
 
 namespace grainmap {
 namespace {
 
 using namespace std::string_literals;
 
-std::string trimmed(std::string_view name) { return std::string(trim_connection_name(name).view()); }
+std::string trimmed(std::string_view name) {
+  return std::string(trim_connection_name(name).view());
+}
 
 std::string absolute(std::string_view directory, std::string_view name) {
   return std::string(absolute_connection_name(directory, trim_connection_name(name)).view());
@@ -25,10 +27,10 @@ TEST(TrimConnectionName, RemovesOuterBlanksAndTrailingNuls) {
   const Case cases[] = {
       {"samples.txt ", "samples.txt"},
       {"  samples   ", "samples"},
-      {"my samples  ", "my samples"},             // blanks inside stay
-      {"\tsamples\t   ", "\tsamples\t"},          // tabs are not blanks
-      {"samples\0\0 \0"s, "samples"},             // trailing NULs and blanks, mixed
-      {" \0samples"s, "\0samples"s},              // a leading NUL is not removed
+      {"my samples  ", "my samples"},     // blanks inside stay
+      {"\tsamples\t   ", "\tsamples\t"},  // tabs are not blanks
+      {"samples\0\0 \0"s, "samples"},     // trailing NULs and blanks, mixed
+      {" \0samples"s, "\0samples"s},      // a leading NUL is not removed
       {"            ", ""},
       {"", ""},
   };
@@ -48,21 +50,21 @@ TEST(AbsoluteConnectionName, NormalisesWithoutTheFileSystem) {
   };
   const Case cases[] = {
       {"/home/ana", "samples.txt", "/home/ana/samples.txt"},
-      {"/home/ana", "/data/s.txt", "/data/s.txt"},         // already absolute
+      {"/home/ana", "/data/s.txt", "/data/s.txt"},  // already absolute
       {"/", "s.txt", "/s.txt"},
       {"/home/ana", "a//b/./c/", "/home/ana/a/b/c"},
       {"/home/ana", "../bob/s", "/home/bob/s"},
-      {"/home/ana", "../../../../s", "/s"},                 // the root stays
+      {"/home/ana", "../../../../s", "/s"},  // the root stays
       {"/home/ana", "..", "/home"},
       {"/home/ana", "../..", "/"},
       {"/home/ana", ".", "/home/ana"},
       {"/home//ana/", "x/..", "/home/ana"},
-      {"/home/ana", "...", "/home/ana/..."},               // only "." and ".." are special
+      {"/home/ana", "...", "/home/ana/..."},  // only "." and ".." are special
       {"/home/ana", "//x///y", "/x/y"},
-      {"/home/ana", "  s.txt  ", "/home/ana/s.txt"},       // trimmed first
-      {"/home/ana", "", ""},                              // an empty name stays empty
+      {"/home/ana", "  s.txt  ", "/home/ana/s.txt"},  // trimmed first
+      {"/home/ana", "", ""},                          // an empty name stays empty
       {"/home/ana", "    ", ""},
-      {"", "s.txt", "s.txt"},                             // directory unknown: the name stays
+      {"", "s.txt", "s.txt"},  // directory unknown: the name stays
       {"", "/a/./b", "/a/b"},
   };
   for (const Case& c : cases) {

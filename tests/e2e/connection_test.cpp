@@ -1,12 +1,12 @@
 // How the sample and report files are connected on runs that succeed.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
@@ -74,7 +74,8 @@ TEST(Connection, CutsConsoleOutputOnADiskFileAfterItsFirstWrite) {
   Sandbox sandbox;
   sandbox.write("s.txt", "40 20\n");
   sandbox.write(kOldOutputFile, std::string(5000, 'x'));
-  const RunResult run = run_grainmap(sandbox, "s.txt\n", {.standard_output = StandardOutput::OldFile});
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.standard_output = StandardOutput::OldFile});
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(sandbox.read(kOldOutputFile), kBannerAndPrompt + kClosingMessage);

@@ -1,13 +1,13 @@
 // Console events: the interrupt and quit keys and the closing of the terminal, delivered to a
 // program waiting at its prompt on a real pseudo-terminal.
-#include <gtest/gtest.h>
-
-#include <csignal>
 #include <fcntl.h>
-#include <functional>
-#include <string>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/support/dialogue.h"

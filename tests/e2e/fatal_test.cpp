@@ -51,7 +51,9 @@ std::string before_stack_trace(const std::string& err) {
     return ::testing::AssertionFailure() << lines.size() << " call lines";
   }
   for (const std::string& line : lines) {
-    if (!std::regex_match(line, kCallLine)) return ::testing::AssertionFailure() << "[" << line << "]";
+    if (!std::regex_match(line, kCallLine)) {
+      return ::testing::AssertionFailure() << "[" << line << "]";
+    }
   }
   if (!lines.front().starts_with("grainmap           ")) {
     return ::testing::AssertionFailure() << "innermost call outside the program: " << lines.front();
@@ -151,7 +153,8 @@ const std::vector<FatalCase> kFatalCases = {
      "kavund: severe (29): file not found, unit 10, file @/s.txt/x\r\n", 29},
     {"name shown as an absolute path of its own", nothing, "x/..//nofile\n", {},
      "kavund: severe (29): file not found, unit 10, file @/nofile\r\n", 29},
-    {"empty name", nothing, "\n", {}, "kavund: severe (29): file not found, unit 10, file \r\n", 29},
+    {"empty name", nothing, "\n", {},
+     "kavund: severe (29): file not found, unit 10, file \r\n", 29},
     {"blank name", nothing, "     \r\n", {},
      "kavund: severe (29): file not found, unit 10, file \r\n", 29},
     {"sample name a directory",
@@ -159,7 +162,8 @@ const std::vector<FatalCase> kFatalCases = {
        fs::create_directory(sandbox.path("dir"));
        return Held();
      },
-     "dir\n", {}, "kavund: severe (9): permission to access file denied, unit 10, file @/dir\r\n", 9},
+     "dir\n", {},
+     "kavund: severe (9): permission to access file denied, unit 10, file @/dir\r\n", 9},
     {"sample file the user may not open",
      [](const Sandbox& sandbox) {
        a_sample(sandbox);
@@ -212,7 +216,8 @@ const std::vector<FatalCase> kFatalCases = {
        fs::create_symlink("/dev/full", sandbox.path("grainmap.out"));
        return Held();
      },
-     "s.txt\n", {}, kNoSpace + "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
+     "s.txt\n", {},
+     kNoSpace + "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
      38, Shown::BannerAndPrompt, ReportFile::NotChecked},
     {"read-only report file and a sample",
      [](const Sandbox& sandbox) {
@@ -284,9 +289,10 @@ TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
   const RunResult run =
       run_grainmap(sandbox, "s.txt\n", {.file_size_limit = first_line.size()});
   EXPECT_EQ(before_stack_trace(run.err),
-            with_sandbox_path("kavund: File too large\r\n"
-                              "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
-                              sandbox));
+            with_sandbox_path(
+                "kavund: File too large\r\n"
+                "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
+                sandbox));
   EXPECT_TRUE(has_stack_trace_layout(run.err));
   EXPECT_EQ(run.exit_status, 38);
   EXPECT_EQ(run.out, kBannerAndPrompt);
@@ -298,7 +304,8 @@ TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
   Sandbox sandbox;
   a_sample(sandbox);
   a_read_only_report(sandbox);
-  const RunResult run = run_grainmap(sandbox, "s.txt\n", {.as_unprivileged = true, .close_stderr = true});
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.as_unprivileged = true, .close_stderr = true});
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_status, 47);
   EXPECT_EQ(sandbox.read("s.txt"), "40 20\n");

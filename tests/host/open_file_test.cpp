@@ -1,7 +1,6 @@
 // The host's open never hands out a standard stream's descriptor.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "host/host.h"
@@ -17,8 +16,8 @@ TEST(OpenFile, NeverTakesAClosedStandardStreamsPlace) {
   const int saved = ::fcntl(kStandardError, F_DUPFD_CLOEXEC, 10);
   ASSERT_GE(saved, 0);
   ::close(kStandardError);
-  const OpenResult opened = open_file(sandbox.path("s.txt").string(), Access::ReadOnly,
-                                      Existence::MustExist);
+  const OpenResult opened =
+      open_file(sandbox.path("s.txt").string(), Access::ReadOnly, Existence::MustExist);
   const bool standard_error_free = ::fcntl(kStandardError, F_GETFD) < 0;
   ::dup2(saved, kStandardError);
   ::close(saved);

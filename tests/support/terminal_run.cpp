@@ -1,14 +1,15 @@
 #include "tests/support/terminal_run.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
 
 namespace grainmap::testing {
 namespace {

@@ -7,12 +7,13 @@
 // Waits give up after kPatience and fail the test; they never measure anything.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <ctime>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "tests/support/run_program.h"
 
@@ -51,7 +52,7 @@ bool eventually(const auto& done) {
   const auto give_up = std::chrono::steady_clock::now() + kPatience;
   while (!done()) {
     if (std::chrono::steady_clock::now() > give_up) return false;
-    struct timespec pause {0, 10'000'000};
+    const timespec pause{0, 10'000'000};
     ::nanosleep(&pause, nullptr);
   }
   return true;
