@@ -176,6 +176,9 @@ const std::vector<FatalCase> kFatalCases = {
      "kavund: Resource temporarily unavailable\r\n"
      "kavund: severe (30): open failure, unit 10, file @/s.txt\r\n",
      30},
+    // The three standard streams and the console-event descriptor leave no room for a file.
+    {"too many open files", a_sample, "s.txt\n", {.open_file_limit = 4},
+     "kavund: severe (30): open failure, unit 10, file @/s.txt\r\n", 30},
     {"a NUL inside the name", nothing, "ab\0cd\n"s, {},
      "kavund: severe (43): file name specification error, unit 10, file @/ab\0cd\r\n"s, 43},
     {"symbolic-link loop",

@@ -116,6 +116,10 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
   }
+  if (options.open_file_limit != 0) {
+    const rlimit limit{options.open_file_limit, options.open_file_limit};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
   exec_grainmap();
 }
 

@@ -39,6 +39,8 @@ struct RunOptions {
   bool close_stderr = false;    // standard error closed instead of a pipe
   // When not 0: the largest file the program may write, in bytes; a write beyond it fails.
   unsigned long file_size_limit = 0;
+  // When not 0: how many files the program may hold open, its standard streams included.
+  unsigned long open_file_limit = 0;
 };
 
 struct RunResult {
