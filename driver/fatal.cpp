@@ -138,14 +138,16 @@ void add_message_line(ReportBlock& report, RunTimeErrorCode code, std::int32_t n
 void add_address(ReportBlock& report, std::uintptr_t address) {
   static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
   std::array<char, kAddressDigits> digits;
-  for (std::size_t i = digits.size(); i-- > 0; address >>= 4)
+  for (std::size_t i = digits.size(); i-- > 0; address >>= 4) {
     digits[i] = kHexDigits[address & 0xFu];
+  }
   report << std::string_view(digits.data(), digits.size());
 }
 
 void add_stack_trace(ReportBlock& report, const host::CallStack& stack) {
-  for (const TraceColumn& column : kTraceColumns)
+  for (const TraceColumn& column : kTraceColumns) {
     report.left_aligned(column.title, column.title_width);
+  }
   report << kLineEnd;
   for (std::size_t i = 0; i < stack.count; ++i) {
     const host::CallFrame& frame = stack.frames[i];
