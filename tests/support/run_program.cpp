@@ -54,6 +54,8 @@ bool Sandbox::exists(std::string_view name) const {
 std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
 
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
+  // Only the standard streams pass to the program, whatever the test runner left open.
+  ::close_range(STDERR_FILENO + 1, ~0u, 0);
   if (::chdir(sandbox.dir().c_str()) != 0) ::_exit(126);
   if (as_unprivileged && ::geteuid() == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||

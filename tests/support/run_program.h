@@ -52,9 +52,10 @@ struct RunResult {
 
 RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options = {});
 
-// In a child about to run the program: the current directory is the sandbox, the user the
-// unprivileged one when asked for (exits 126 when that fails), and the console-event signals
-// have their default actions and are not blocked, whatever the test runner inherited.
+// In a child about to run the program: only the standard streams stay open, the current
+// directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
+// fails), and the console-event signals have their default actions and are not blocked,
+// whatever the test runner inherited.
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged);
 
 // Runs the program in the calling (child) process; never returns.
