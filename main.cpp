@@ -7,6 +7,8 @@
 int main() {
   // Round to nearest for every double operation of the polygon test.
   std::fesetround(FE_TONEAREST);
+  // Before anything else starts a thread, so that every thread inherits the blocked signals.
+  grainmap::prepare_process_ends();
   grainmap::run_batch();
   grainmap::finish_run();
 }

@@ -122,6 +122,7 @@ void run_batch() {
   connect_file(kSampleFile, {name.data(), name.size()}, ConnectStatus::Old);
   connect_file(kReportFile, kReportFileName, ConnectStatus::Unknown);
   classify_samples();
+  cut_if_never_written(kReportFile);
   write_dialogue_line(kClosingText);
   disconnect_file(kSampleFile);
   disconnect_file(kReportFile);

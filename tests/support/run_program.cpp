@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +53,51 @@ bool Sandbox::exists(std::string_view name) const {
 
 std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
 
+void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
+  // Only the standard streams pass to the program, whatever the test runner left open.
+  ::close_range(STDERR_FILENO + 1, ~0u, 0);
+  if (::chdir(sandbox.dir().c_str()) != 0) ::_exit(126);
+  if (as_unprivileged && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+        ::setuid(kUnprivilegedId) != 0) {
+      ::_exit(126);
+    }
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int signal : {SIGINT, SIGQUIT, SIGHUP}) std::signal(signal, SIG_DFL);
+}
+
+void exec_grainmap() {
+  const std::string program = grainmap_executable();
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  ::execv(program.c_str(), argv);
+  ::_exit(127);
+}
+
 namespace {
+
+void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput where) {
+  switch (where) {
+    case StandardOutput::Pipe:
+      ::dup2(out, STDOUT_FILENO);
+      break;
+    case StandardOutput::Closed:
+      ::close(STDOUT_FILENO);
+      break;
+    case StandardOutput::Full: {
+      const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
+      break;
+    }
+    case StandardOutput::OldFile: {
+      const int file = ::open(sandbox.path(kOldOutputFile).c_str(), O_WRONLY | O_CLOEXEC);
+      if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(126);
+      break;
+    }
+  }
+}
 
 [[noreturn]] void exec_child(const Sandbox& sandbox, int in, int out, int err,
                              const RunOptions& options) {
@@ -61,19 +106,23 @@ namespace {
   } else {
     ::dup2(in, STDIN_FILENO);
   }
-  ::dup2(out, STDOUT_FILENO);
-  ::dup2(err, STDERR_FILENO);
-  if (::chdir(sandbox.dir().c_str()) != 0) ::_exit(126);
-  if (options.as_unprivileged && ::geteuid() == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-        ::setuid(kUnprivilegedId) != 0) {
-      ::_exit(126);
-    }
+  redirect_standard_output(sandbox, out, options.standard_output);
+  if (options.close_stderr) {
+    ::close(STDERR_FILENO);
+  } else {
+    ::dup2(err, STDERR_FILENO);
   }
-  const std::string program = grainmap_executable();
-  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  ::execv(program.c_str(), argv);
-  ::_exit(127);
+  prepare_child(sandbox, options.as_unprivileged);
+  if (options.file_size_limit != 0) {
+    const rlimit limit{options.file_size_limit, options.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+  }
+  if (options.open_file_limit != 0) {
+    const rlimit limit{options.open_file_limit, options.open_file_limit};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
+  exec_grainmap();
 }
 
 // Feeds `input` and drains both output pipes at once, so that no pipe fills up and blocks.

@@ -27,9 +27,20 @@ class Sandbox {
   std::filesystem::path dir_;
 };
 
+// Where the program's standard output goes. Full: /dev/full, where every write fails.
+// OldFile: kOldOutputFile in the sandbox, opened for writing without emptying it first.
+enum class StandardOutput { Pipe, Closed, Full, OldFile };
+inline constexpr const char* kOldOutputFile = "console.txt";
+
 struct RunOptions {
   bool close_stdin = false;     // standard input closed instead of a pipe
   bool as_unprivileged = false;  // drop to an unprivileged user first (the tests run as root in CI)
+  StandardOutput standard_output = StandardOutput::Pipe;
+  bool close_stderr = false;    // standard error closed instead of a pipe
+  // When not 0: the largest file the program may write, in bytes; a write beyond it fails.
+  unsigned long file_size_limit = 0;
+  // When not 0: how many files the program may hold open, its standard streams included.
+  unsigned long open_file_limit = 0;
 };
 
 struct RunResult {
@@ -40,6 +51,15 @@ struct RunResult {
 };
 
 RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options = {});
+
+// In a child about to run the program: only the standard streams stay open, the current
+// directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
+// fails), and the console-event signals have their default actions and are not blocked,
+// whatever the test runner inherited.
+void prepare_child(const Sandbox& sandbox, bool as_unprivileged);
+
+// Runs the program in the calling (child) process; never returns.
+[[noreturn]] void exec_grainmap();
 
 // The path of the built program.
 std::string grainmap_executable();

@@ -1,0 +1,112 @@
+// Console events: the interrupt and quit keys and the closing of the terminal, delivered to a
+// program waiting at its prompt on a real pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/dialogue.h"
+#include "tests/support/run_program.h"
+#include "tests/support/terminal_run.h"
+
+namespace grainmap::testing {
+namespace {
+
+constexpr std::string_view kInterruptKey = "\x03";  // ^C
+constexpr std::string_view kQuitKey = "\x1c";       // ^backslash
+
+std::string event_report(const std::string& event) {
+  return "kavund: error (200): program aborting due to " + event + " event\r\n";
+}
+
+struct EventCase {
+  const char* what;
+  std::function<void(TerminalRun&)> act;
+  std::string event;
+  int exit_status;
+};
+
+void PrintTo(const EventCase& c, std::ostream* out) { *out << c.what; }
+
+const std::vector<EventCase> kEventCases = {
+    {"interrupt key", [](TerminalRun& t) { t.type(kInterruptKey); }, "control-C", 130},
+    {"quit key", [](TerminalRun& t) { t.type(kQuitKey); }, "control-BREAK", 1},
+    // Closing the terminal also ends console input; the event's report must still win.
+    {"terminal closed", [](TerminalRun& t) { t.hang_up(); }, "window-CLOSE", 2},
+    {"interrupt signal", [](TerminalRun& t) { t.send_signal(SIGINT); }, "control-C", 130},
+    {"quit signal", [](TerminalRun& t) { t.send_signal(SIGQUIT); }, "control-BREAK", 1},
+    {"hang-up signal", [](TerminalRun& t) { t.send_signal(SIGHUP); }, "window-CLOSE", 2},
+};
+
+class ConsoleEvent : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(ConsoleEvent, AtThePromptEndsTheRunWithItsReport) {
+  const EventCase& c = GetParam();
+  Sandbox sandbox;
+  TerminalRun terminal(sandbox);
+  ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
+  c.act(terminal);
+  const RunResult run = terminal.finish();
+  EXPECT_EQ(run.err, event_report(c.event));
+  EXPECT_EQ(run.exit_status, c.exit_status);
+  EXPECT_EQ(run.out, kBannerAndPrompt);
+  EXPECT_FALSE(sandbox.exists("grainmap.out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEvent, ConsoleEvent, ::testing::ValuesIn(kEventCases),
+                         [](const ::testing::TestParamInfo<EventCase>& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) {
+                             if (ch == ' ' || ch == '-') ch = '_';
+                           }
+                           return name;
+                         });
+
+// The sample file is a FIFO the test keeps open: the program has written the lines of what it
+// got and waits for more when the key is pressed.
+TEST(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
+  Sandbox sandbox;
+  ASSERT_EQ(::mkfifo(sandbox.path("fifo").c_str(), 0666), 0);
+  sandbox.write("grainmap.out", std::string(300, 'x'));
+  TerminalRun terminal(sandbox);
+  ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
+  terminal.type("fifo\n");
+  int fifo = -1;  // opens once the program reads it
+  ASSERT_TRUE(eventually([&] {
+    fifo = ::open(sandbox.path("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fifo >= 0;
+  }));
+  const std::string samples = "40 20\n45 27\n";
+  ASSERT_EQ(::write(fifo, samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
+  const std::string lines =
+      "  40.0  20.0 franco limoso\r\n"
+      "  45.0  27.0 franco/franco limoso/franco argiloso\r\n";
+  ASSERT_TRUE(eventually([&] { return sandbox.read("grainmap.out") == lines; }));
+  terminal.type(kInterruptKey);
+  const RunResult run = terminal.finish();
+  ::close(fifo);
+  EXPECT_EQ(run.err, event_report("control-C"));
+  EXPECT_EQ(run.exit_status, 130);
+  EXPECT_EQ(run.out, kBannerAndPrompt);
+  EXPECT_EQ(sandbox.read("grainmap.out"), lines);
+}
+
+// Started with hang-ups ignored (nohup), the run goes on after one and ends its own way.
+TEST(ConsoleEventIgnored, LeavesTheRunToItsOwnEnd) {
+  Sandbox sandbox;
+  TerminalRun terminal(sandbox, {SIGHUP});
+  ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
+  terminal.send_signal(SIGHUP);
+  terminal.type("nofile\n");
+  const RunResult run = terminal.finish();
+  EXPECT_TRUE(run.err.starts_with("kavund: severe (29): file not found, unit 10, file "));
+  EXPECT_EQ(run.exit_status, 29);
+}
+
+}  // namespace
+}  // namespace grainmap::testing

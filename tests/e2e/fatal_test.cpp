@@ -1,0 +1,319 @@
+// Failures of the environment: the exact report on standard error, the exit status, and what
+// stays in grainmap.out. Runs the real program in a fresh directory for every case.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "tests/support/dialogue.h"
+#include "tests/support/run_program.h"
+
+namespace grainmap::testing {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string kTraceHeader =
+    "Image              PC        Routine            Line        Source             \r\n";
+
+// The report without its stack trace; the whole of it when it has none.
+std::string before_stack_trace(const std::string& err) {
+  return err.substr(0, std::min(err.find(kTraceHeader), err.size()));
+}
+
+// Checks a severe report's stack trace for layout, not for addresses: the header, then 1 to
+// 20 call lines, the first of them in the program itself (the walk begins where the report
+// is made), and nothing after the last.
+::testing::AssertionResult has_stack_trace_layout(const std::string& err) {
+  const std::size_t header = err.find(kTraceHeader);
+  if (header == std::string::npos) return ::testing::AssertionFailure() << "no trace header";
+  static const std::regex kCallLine(
+      "[ -~]{17}  [0-9A-F]{8}  Unknown {15}Unknown  Unknown\r\n");
+  std::string_view calls = std::string_view(err).substr(header + kTraceHeader.size());
+  std::vector<std::string> lines;
+  while (!calls.empty()) {
+    const std::size_t end = std::min(calls.find('\n'), calls.size() - 1) + 1;
+    lines.emplace_back(calls.substr(0, end));
+    calls.remove_prefix(end);
+  }
+  if (lines.empty() || lines.size() > 20) {
+    return ::testing::AssertionFailure() << lines.size() << " call lines";
+  }
+  for (const std::string& line : lines) {
+    if (!std::regex_match(line, kCallLine)) {
+      return ::testing::AssertionFailure() << "[" << line << "]";
+    }
+  }
+  if (!lines.front().starts_with("grainmap           ")) {
+    return ::testing::AssertionFailure() << "innermost call outside the program: " << lines.front();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Holds a file descriptor the case needs for the length of the run (a lock, a socket).
+class Held {
+ public:
+  explicit Held(int fd = -1) : fd_(fd) {}
+  Held(Held&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Held& operator=(Held&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Held() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+enum class Shown { BannerAndPrompt, Nothing };
+enum class ReportFile { Absent, Holds, NotChecked };
+
+struct FatalCase {
+  const char* what;
+  std::function<Held(const Sandbox&)> prepare;
+  std::string input;
+  RunOptions options;
+  std::string report;  // without the stack trace; "@" stands for the sandbox's absolute path
+  int exit_status;
+  Shown shown = Shown::BannerAndPrompt;
+  ReportFile report_file = ReportFile::Absent;
+  std::string report_content{};  // what grainmap.out holds afterwards, for ReportFile::Holds
+};
+
+void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.what; }
+
+Held nothing(const Sandbox&) { return Held(); }
+
+Held a_sample(const Sandbox& sandbox) {
+  sandbox.write("s.txt", "40 20\n");
+  return Held();
+}
+
+Held an_old_report(const Sandbox& sandbox) {
+  sandbox.write("grainmap.out", "old report\r\n");
+  return Held();
+}
+
+Held a_read_only_report(const Sandbox& sandbox) {
+  an_old_report(sandbox);
+  fs::permissions(sandbox.path("grainmap.out"), fs::perms::owner_read | fs::perms::group_read |
+                                                    fs::perms::others_read);
+  return Held();
+}
+
+Held a_unix_socket(const Sandbox& sandbox) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = sandbox.path("sock").string();
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  return Held(fd);
+}
+
+// Another process's hold on the sample file: a shared lock lets it read, but no one write.
+Held a_sample_held_by_another(const Sandbox& sandbox) {
+  a_sample(sandbox);
+  const int fd = ::open(sandbox.path("s.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(::flock(fd, LOCK_SH), 0);
+  return Held(fd);
+}
+
+std::string with_sandbox_path(std::string text, const Sandbox& sandbox) {
+  const std::string dir = fs::canonical(sandbox.dir()).string();
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
+  return text;
+}
+
+const std::string kNoSpace = "kavund: No space left on device\r\n";
+const std::string kBadDescriptor = "kavund: Bad file descriptor\r\n";
+constexpr RunOptions kUnprivileged{.as_unprivileged = true};
+
+const std::vector<FatalCase> kFatalCases = {
+    {"missing sample file", nothing, "nofile\n", {},
+     "kavund: severe (29): file not found, unit 10, file @/nofile\r\n", 29},
+    {"blanks around the name are not part of it", nothing, "  nofile  \n", {},
+     "kavund: severe (29): file not found, unit 10, file @/nofile\r\n", 29},
+    {"missing directory", nothing, "nodir/s.txt\n", {},
+     "kavund: severe (29): file not found, unit 10, file @/nodir/s.txt\r\n", 29},
+    {"a file where a directory should be", a_sample, "s.txt/x\n", {},
+     "kavund: severe (29): file not found, unit 10, file @/s.txt/x\r\n", 29},
+    {"name shown as an absolute path of its own", nothing, "x/..//nofile\n", {},
+     "kavund: severe (29): file not found, unit 10, file @/nofile\r\n", 29},
+    {"empty name", nothing, "\n", {},
+     "kavund: severe (29): file not found, unit 10, file \r\n", 29},
+    {"blank name", nothing, "     \r\n", {},
+     "kavund: severe (29): file not found, unit 10, file \r\n", 29},
+    {"sample name a directory",
+     [](const Sandbox& sandbox) {
+       fs::create_directory(sandbox.path("dir"));
+       return Held();
+     },
+     "dir\n", {},
+     "kavund: severe (9): permission to access file denied, unit 10, file @/dir\r\n", 9},
+    {"sample file the user may not open",
+     [](const Sandbox& sandbox) {
+       a_sample(sandbox);
+       fs::permissions(sandbox.path("s.txt"), fs::perms::none);
+       return Held();
+     },
+     "s.txt\n", kUnprivileged,
+     "kavund: severe (9): permission to access file denied, unit 10, file @/s.txt\r\n", 9},
+    {"sample file held by another process", a_sample_held_by_another, "s.txt\n", {},
+     "kavund: Resource temporarily unavailable\r\n"
+     "kavund: severe (30): open failure, unit 10, file @/s.txt\r\n",
+     30},
+    // The three standard streams and the console-event descriptor leave no room for a file.
+    {"too many open files", a_sample, "s.txt\n", {.open_file_limit = 4},
+     "kavund: severe (30): open failure, unit 10, file @/s.txt\r\n", 30},
+    {"a NUL inside the name", nothing, "ab\0cd\n"s, {},
+     "kavund: severe (43): file name specification error, unit 10, file @/ab\0cd\r\n"s, 43},
+    {"symbolic-link loop",
+     [](const Sandbox& sandbox) {
+       fs::create_symlink("loop", sandbox.path("loop"));
+       return Held();
+     },
+     "loop\n", {}, "kavund: severe (43): file name specification error, unit 10, file @/loop\r\n",
+     43},
+    {"a socket is no device to open", a_unix_socket, "sock\n", {},
+     "kavund: severe (42): no such device, unit 10, file @/sock\r\n", 42},
+    {"report file a directory",
+     [](const Sandbox& sandbox) {
+       a_sample(sandbox);
+       fs::create_directory(sandbox.path("grainmap.out"));
+       return Held();
+     },
+     "s.txt\n", {},
+     "kavund: severe (9): permission to access file denied, unit 20, file @/grainmap.out\r\n", 9,
+     Shown::BannerAndPrompt, ReportFile::NotChecked},
+    {"report file cannot be created",
+     [](const Sandbox& sandbox) {
+       a_sample(sandbox);
+       fs::permissions(sandbox.dir(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+       return Held();
+     },
+     "s.txt\n", kUnprivileged,
+     "kavund: severe (9): permission to access file denied, unit 20, file @/grainmap.out\r\n", 9},
+    {"report file typed as the sample name", an_old_report, "grainmap.out\n", {},
+     "kavund: Resource temporarily unavailable\r\n"
+     "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n",
+     30, Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+    {"report file a link to a full device",
+     [](const Sandbox& sandbox) {
+       a_sample(sandbox);
+       fs::create_symlink("/dev/full", sandbox.path("grainmap.out"));
+       return Held();
+     },
+     "s.txt\n", {},
+     kNoSpace + "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
+     38, Shown::BannerAndPrompt, ReportFile::NotChecked},
+    {"read-only report file and a sample",
+     [](const Sandbox& sandbox) {
+       a_sample(sandbox);
+       return a_read_only_report(sandbox);
+     },
+     "s.txt\n", kUnprivileged,
+     "kavund: severe (47): write to READONLY file, unit 20, file @/grainmap.out\r\n", 47,
+     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+    // Emptying the report file of a run without samples is a write too.
+    {"read-only report file and no sample",
+     [](const Sandbox& sandbox) {
+       sandbox.write("s.txt", "");
+       return a_read_only_report(sandbox);
+     },
+     "s.txt\n", kUnprivileged,
+     "kavund: severe (47): write to READONLY file, unit 20, file @/grainmap.out\r\n", 47,
+     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+    {"standard output closed", a_sample, "s.txt\n", {.standard_output = StandardOutput::Closed},
+     kBadDescriptor + "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n", 38,
+     Shown::Nothing},
+    {"standard output full", a_sample, "s.txt\n", {.standard_output = StandardOutput::Full},
+     kNoSpace + "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n", 38,
+     Shown::Nothing},
+    {"standard input empty", a_sample, "", {},
+     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
+    {"standard input closed", a_sample, "", {.close_stdin = true},
+     kBadDescriptor + "kavund: severe (39): error during read, unit 5, file CONIN$\r\n", 39},
+    {"a lone end-of-file character", a_sample, "\x1A\n", {},
+     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
+    {"a lone end-of-file character with CR LF", a_sample, "\x1A\r\ns.txt\n", {},
+     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
+    {"a lone end-of-file character at the end", a_sample, "\x1A", {},
+     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
+};
+
+class FatalReport : public ::testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalReport, GivesItsReportAndStatus) {
+  const FatalCase& c = GetParam();
+  Sandbox sandbox;
+  const Held held = c.prepare(sandbox);
+  const RunResult run = run_grainmap(sandbox, c.input, c.options);
+  EXPECT_EQ(before_stack_trace(run.err), with_sandbox_path(c.report, sandbox));
+  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_EQ(run.exit_status, c.exit_status);
+  EXPECT_EQ(run.out, c.shown == Shown::BannerAndPrompt ? kBannerAndPrompt : "");
+  switch (c.report_file) {
+    case ReportFile::Absent: EXPECT_FALSE(sandbox.exists("grainmap.out")); break;
+    case ReportFile::Holds: EXPECT_EQ(sandbox.read("grainmap.out"), c.report_content); break;
+    case ReportFile::NotChecked: break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFailure, FatalReport, ::testing::ValuesIn(kFatalCases),
+                         [](const ::testing::TestParamInfo<FatalCase>& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n45 27\n");
+  sandbox.write("grainmap.out", std::string(200, 'x'));
+  const std::string first_line = "  40.0  20.0 franco limoso\r\n";
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.file_size_limit = first_line.size()});
+  EXPECT_EQ(before_stack_trace(run.err),
+            with_sandbox_path(
+                "kavund: File too large\r\n"
+                "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
+                sandbox));
+  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_EQ(run.exit_status, 38);
+  EXPECT_EQ(run.out, kBannerAndPrompt);
+  EXPECT_EQ(sandbox.read("grainmap.out"), first_line);
+}
+
+// A report that cannot be written is lost; the status stays, and no file receives it instead.
+TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
+  Sandbox sandbox;
+  a_sample(sandbox);
+  a_read_only_report(sandbox);
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.as_unprivileged = true, .close_stderr = true});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_status, 47);
+  EXPECT_EQ(sandbox.read("s.txt"), "40 20\n");
+  EXPECT_EQ(sandbox.read("grainmap.out"), "old report\r\n");
+}
+
+}  // namespace
+}  // namespace grainmap::testing
