@@ -71,16 +71,17 @@ Handle g_event_signals = kNoHandle;  // signalfd of kEventSignals
 // at every moment either the signal is pending or this is set (console_event_arriving).
 std::atomic<bool> g_event_arriving{false};
 
-// The event signals the process was not started with ignored: an ignore set by whoever
-// started it (nohup, a shell's background job) stays in force.
+// The event signals to take. A hang-up ignored by whoever started the process (nohup) stays
+// ignored: the user asked for the run to outlive the terminal. The interrupt and break signals
+// are always taken, also when a script's background job starts with them ignored.
 sigset_t event_signal_set() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : kEventSignals) {
     struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-      sigaddset(&set, signal);
-    }
+    const bool ignored_hang_up = signal == SIGHUP && ::sigaction(signal, nullptr, &current) == 0 &&
+                                 current.sa_handler == SIG_IGN;
+    if (!ignored_hang_up) sigaddset(&set, signal);
   }
   return set;
 }
@@ -235,6 +236,10 @@ void listen_for_console_events(ConsoleEventHandler handler) {
   if (is_empty(events)) return;
   sigset_t before;
   if (::pthread_sigmask(SIG_BLOCK, &events, &before) != 0) return;
+  // An inherited ignore would discard the signal before the event thread could take it.
+  for (const int signal : kEventSignals) {
+    if (sigismember(&events, signal) == 1) std::signal(signal, SIG_DFL);
+  }
   g_event_handler = handler;
   const Handle signals = ::signalfd(-1, &events, SFD_CLOEXEC);
   if (signals >= 0) g_event_signals = clear_of_standard_streams(signals).handle;

@@ -108,5 +108,17 @@ TEST(ConsoleEventIgnored, LeavesTheRunToItsOwnEnd) {
   EXPECT_EQ(run.exit_status, 29);
 }
 
+// A script's background job starts with the interrupt and quit signals ignored; they still end
+// the run with their report.
+TEST(ConsoleEventIgnored, InterruptIsTakenEvenWhenStartedIgnored) {
+  Sandbox sandbox;
+  TerminalRun terminal(sandbox, {SIGINT, SIGQUIT});
+  ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
+  terminal.send_signal(SIGINT);
+  const RunResult run = terminal.finish();
+  EXPECT_EQ(run.err, event_report("control-C"));
+  EXPECT_EQ(run.exit_status, 130);
+}
+
 }  // namespace
 }  // namespace grainmap::testing
