@@ -3,23 +3,12 @@
 
 #include <string>
 
+#include "tests/support/console_texts.h"
 #include "tests/support/run_program.h"
 
 namespace grainmap::testing {
 namespace {
 
-const std::string kBanner =
-    "\r\n"
-    "          Classify soils in the Portuguese triangle using sand and clay %.\r\n"
-    "          grainmap: texture classes of the Portuguese soil triangle. Supply\r\n"
-    "          a text (ASCII) file with two columns, in free format, no\r\n"
-    "          header: First column sand %, second column clay %. Output\r\n"
-    "          is text file with the textural classes. To send feedback:\r\n"
-    "          grainmap-maintainers@users.noreply.example.org.\r\n"
-    "\r\n"
-    "          Enter input filename up to 12 characters: ";
-const std::string kClosing = "          Your output file is grainmap.out\r\n";
-const std::string kErrorLine = " ERROR - please check your inputs\r\n";
 const std::string kFrancoLimoso = "  40.0  20.0 franco limoso\r\n";
 const std::string kThreeClasses = "  45.0  27.0 franco/franco limoso/franco argiloso\r\n";
 
