@@ -46,6 +46,11 @@ struct Case {
   std::uint32_t bits;
 };
 
+template <std::size_t N>
+void expect_bits(const Case (&cases)[N]) {
+  expect_bits(cases);
+}
+
 TEST(ConvertNumber, FormsAndSigns) {
   const Case cases[] = {
       {"40", 0x4220'0000},          {"0.1", 0x3DCC'CCCD},     {"-2.5", 0xC020'0000},
@@ -63,7 +68,7 @@ TEST(ConvertNumber, FormsAndSigns) {
       {"1e9999", kOverflow},        {"1e10000", kOverflow},   {"1e-10000", 0x0000'0000},
       {"-1e-10000", 0x8000'0000},   {"-1e-50", 0x8000'0000},  {"1e-50", 0x0000'0000},
   };
-  for (const Case& c : cases) EXPECT_EQ(converted_bits(c.text), c.bits) << c.text;
+  expect_bits(cases);
 }
 
 TEST(ConvertNumber, EdgesOfTheRange) {
@@ -95,7 +100,7 @@ TEST(ConvertNumber, EdgesOfTheRange) {
       {"1.17549428075736429172788300e-38", 0x0080'0000},
       {"1.17549435e-38", 0x0080'0000},
   };
-  for (const Case& c : cases) EXPECT_EQ(converted_bits(c.text), c.bits) << c.text;
+  expect_bits(cases);
 }
 
 TEST(ConvertNumber, TiesAndTheTwentySeventhDigit) {
@@ -117,7 +122,7 @@ TEST(ConvertNumber, TiesAndTheTwentySeventhDigit) {
       {"123456789012345678901234567890e-10", 0x5F2B'54AA},
       {"0.000000000000000000000000000000123456789012345678901234567890e30", 0x3DFC'D6EA},
   };
-  for (const Case& c : cases) EXPECT_EQ(converted_bits(c.text), c.bits) << c.text;
+  expect_bits(cases);
 }
 
 // Texts of random digits, point places and exponents, against strtof on their first 27 digits.
