@@ -48,7 +48,7 @@ struct Case {
 
 template <std::size_t N>
 void expect_bits(const Case (&cases)[N]) {
-  expect_bits(cases);
+  for (const Case& c : cases) EXPECT_EQ(converted_bits(c.text), c.bits) << c.text;
 }
 
 TEST(ConvertNumber, FormsAndSigns) {
