@@ -49,6 +49,11 @@ struct Given {
   static Given failure(std::int32_t status) { return {Failure, 0.0f, status}; }
 };
 
+ReadOutcome ended(std::int32_t pending_failure) {
+  if (pending_failure != 0) return {ReadOutcome::Error, pending_failure};
+  return {ReadOutcome::Ok, 0};
+}
+
 // One call's scan over the lines it takes. Every operation that can end the call at once
 // (end of file, a syntax error, a failing line) returns false and leaves the outcome in halt_.
 class SampleScan {
@@ -112,8 +117,7 @@ ReadOutcome SampleScan::read_pair(SamplePair& pair) {
       case Given::Null:
         break;
       case Given::Slash:
-        return pending_failure != 0 ? ReadOutcome{ReadOutcome::Error, pending_failure}
-                                    : ReadOutcome{ReadOutcome::Ok, 0};
+        return ended(pending_failure);
       case Given::Value:
         *values[i] = given.value;
         break;
@@ -124,8 +128,7 @@ ReadOutcome SampleScan::read_pair(SamplePair& pair) {
     }
     line_fresh_ = false;
   }
-  if (pending_failure != 0) return {ReadOutcome::Error, pending_failure};
-  return {ReadOutcome::Ok, 0};
+  return ended(pending_failure);
 }
 
 bool SampleScan::find_item(ItemKind& kind) {
