@@ -147,6 +147,18 @@ TEST(ConvertNumber, AgreesWithCorrectRoundingOnRandomTexts) {
   }
 }
 
+// The values that matter most, percentages to three decimals; and eight-digit mantissas on both
+// sides of 2^24, where the quick exact product gives way to the long division.
+TEST(ConvertNumber, AgreesWithCorrectRoundingOnPercentages) {
+  char text[32];
+  for (int i = 0; i <= 1'000'000; ++i) {
+    std::snprintf(text, sizeof text, "%d.%03d", i / 1000, i % 1000);
+    ASSERT_EQ(converted_bits(text), strtof_bits(text)) << text;
+    std::snprintf(text, sizeof text, "%de-7", i + 16'000'000);
+    ASSERT_EQ(converted_bits(text), strtof_bits(text)) << text;
+  }
+}
+
 // Every float midpoint (or every n-th, outside the exhaustive build), written to 27 digits and
 // to 40 digits, and every float in its shortest round-trip form.
 TEST(ConvertNumber, MidpointsBetweenNeighbours) {
