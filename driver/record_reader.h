@@ -13,7 +13,7 @@
 //     there would split a sample in two. For a disk file this is the same thing.
 //  4. Failure 22: the line does not fit and the buffer cannot grow (or would grow beyond
 //     capacity_limit). The rest of that line is skipped by the next call, which gives the line
-//     after it.
+//     after it. When not even the first block can be had, later calls give EndOfFile.
 //  5. Failure 39: the source failed to read. The partial line is dropped and the source is not
 //     read again: every later call gives EndOfFile, so a failing device cannot make the caller
 //     report the same failure for ever.
@@ -53,7 +53,7 @@ struct Record {
 
 class RecordReader {
  public:
-  // capacity_limit bounds the buffer (the host's memory is the only bound in the tool itself).
+  // capacity_limit bounds the buffer; the driver leaves it unbounded, so memory is the limit.
   explicit RecordReader(ByteSource source,
                         std::size_t capacity_limit = std::numeric_limits<std::size_t>::max());
   RecordReader(const RecordReader&) = delete;

@@ -12,7 +12,9 @@
 //     value stays as the caller stored it, 0.0 in the driver); "/" (this value and the next stay
 //     as stored); a truth value (T..., t..., .T... give -1.0, F..., f..., .F... give 0.0); a
 //     repeat "n*item" (the item gives this value and, for n >= 2, the next one too; "n*" alone
-//     repeats a null); a pair "(number,digits)" whose first number is the value.
+//     repeats a null); a pair "(number,tail)" whose first number is the value: after the number
+//     and any separators come a comma and at once [sign] digits [point [digits]] [exponent
+//     letter [digits]] and ")"; the tail is checked, never converted.
 //  4. Ok (status 0): both values were given. The rest of the line is not examined.
 //  5. EndOfFile (status -1): the file ended before both values were found (a first value that
 //     was found is dropped), or inside a quoted text, or at a line that is only Ctrl-Z. This
