@@ -235,6 +235,7 @@ bool SampleScan::take_next_line() {
 
 // `repeated`: the item follows a repeat's asterisk. `repeats` receives a repeat's count.
 bool SampleScan::give_item(ItemKind kind, Given& given, std::int32_t& repeats, bool repeated) {
+  // A pair stands for one number: a null, slash, truth value or text in it is malformed.
   if (pair_open_ && kind != ItemKind::Number) return syntax_error();
   switch (kind) {
     case ItemKind::Null:
@@ -277,6 +278,7 @@ bool SampleScan::give_number(Given& given, std::int32_t& repeats, bool repeated)
 // The scan position is just after the asterisk.
 bool SampleScan::give_repeat(std::string_view count_text, Given& given, std::int32_t& repeats,
                              bool repeated) {
+  // A repeat inside a pair, or of a repeat ("2*3*4"), is malformed like an empty count.
   if (!passes_lexical_check(count_text) || count_text.empty() || pair_open_ || repeated) {
     return syntax_error();
   }
