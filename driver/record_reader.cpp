@@ -1,6 +1,5 @@
 #include "driver/record_reader.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -10,57 +9,104 @@ namespace {
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfFileMark = '\x1A';
-constexpr std::int32_t kStatusReadFailure = 39;
-constexpr std::int32_t kStatusLineTooLong = 22;
+
+constexpr Record kEndOfFile{Record::EndOfFile, {}, -1};
+
+Record finished_line(std::string_view line) {
+  if (!line.empty() && line.back() == kCarriageReturn) line.remove_suffix(1);
+  return {Record::Line, line, 0};
+}
+
+bool is_end_of_file_mark(std::string_view line) {
+  return line.size() == 1 && line.front() == kEndOfFileMark;
+}
 
 }  // namespace
 
-RecordReader::RecordReader(ByteSource source) : source_(source) {}
+RecordReader::RecordReader(ByteSource source, std::size_t capacity_limit)
+    : source_(source), capacity_limit_(capacity_limit) {}
 
 RecordReader::~RecordReader() = default;
 
 Record RecordReader::next_record() {
   for (;;) {
-    char* const begin = buffer_.get() + unread_begin_;
-    char* const end = buffer_.get() + unread_end_;
-    char* const line_feed = buffer_ ? std::find(begin, end, kLineFeed) : end;
-    std::string_view line;
-    if (line_feed != end) {
-      line = {begin, static_cast<std::size_t>(line_feed - begin)};
-      unread_begin_ += line.size() + 1;
-    } else if (at_end_) {
-      if (begin == end) return {Record::EndOfFile, {}, -1};
-      line = {begin, static_cast<std::size_t>(end - begin)};  // a last line without LF
-      unread_begin_ = unread_end_;
-    } else {
-      // A partial line: move it to the front, make room, read behind it.
-      const std::size_t partial = unread_end_ - unread_begin_;
-      if (partial > 0 && unread_begin_ > 0) std::memmove(buffer_.get(), begin, partial);
-      unread_begin_ = 0;
-      unread_end_ = partial;
-      if (partial == capacity_) {
-        const std::size_t grown = capacity_ == 0 ? kReadBlockSize : capacity_ * 2;
-        std::unique_ptr<char[]> larger(new (std::nothrow) char[grown]);
-        if (!larger) return {Record::Failure, {}, kStatusLineTooLong};
-        if (partial > 0) std::memcpy(larger.get(), buffer_.get(), partial);
-        buffer_ = std::move(larger);
-        capacity_ = grown;
+    // Only bytes that arrived since the last search are searched, so a long line arriving in
+    // many small reads costs linear time.
+    if (scanned_end_ < unread_end_) {
+      const char* const base = buffer_.get();
+      const void* const found =
+          std::memchr(base + scanned_end_, kLineFeed, unread_end_ - scanned_end_);
+      if (found != nullptr) {
+        const auto line_feed = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+        if (!skipping_long_line_) return take_line(line_feed);
+        skipping_long_line_ = false;
+        unread_begin_ = scanned_end_ = line_feed + 1;
+        continue;
       }
-      const std::size_t room = source_.one_byte_reads ? 1 : capacity_ - unread_end_;
-      const host::IoResult got = source_.read(source_.context, {buffer_.get() + unread_end_, room});
-      if (got.error != 0) return {Record::Failure, {}, kStatusReadFailure};
-      if (got.bytes == 0) at_end_ = true;
-      unread_end_ += got.bytes;
-      continue;
+      scanned_end_ = unread_end_;
     }
-    if (!line.empty() && line.back() == kCarriageReturn) line.remove_suffix(1);
-    if (line.size() == 1 && line.front() == kEndOfFileMark) {
+    if (skipping_long_line_) unread_begin_ = scanned_end_ = unread_end_ = 0;
+    if (at_end_) {
+      skipping_long_line_ = false;
+      if (unread_begin_ == unread_end_) return kEndOfFile;
+      return take_last_line();
+    }
+    if (!make_room()) {
+      skipping_long_line_ = true;
+      // Without even the first block nothing can ever be read: end here rather than fail again.
+      if (capacity_ == 0) at_end_ = true;
+      return {Record::Failure, {}, kStatusLineTooLong};
+    }
+    const std::size_t wanted = source_.one_byte_reads ? 1 : capacity_ - unread_end_;
+    const host::IoResult got = source_.read(source_.context, {buffer_.get() + unread_end_, wanted});
+    if (got.error != 0) {
       at_end_ = true;
-      unread_begin_ = unread_end_;
-      return {Record::EndOfFile, {}, -1};
+      unread_begin_ = scanned_end_ = unread_end_ = 0;
+      return {Record::Failure, {}, kStatusReadFailure};
     }
-    return {Record::Line, line, 0};
+    if (got.bytes == 0) at_end_ = true;
+    unread_end_ += got.bytes;
   }
+}
+
+Record RecordReader::take_line(std::size_t line_feed) {
+  const std::string_view line{buffer_.get() + unread_begin_, line_feed - unread_begin_};
+  unread_begin_ = scanned_end_ = line_feed + 1;
+  const Record record = finished_line(line);
+  if (!is_end_of_file_mark(record.line)) return record;
+  at_end_ = true;
+  unread_begin_ = scanned_end_ = unread_end_;
+  return kEndOfFile;
+}
+
+Record RecordReader::take_last_line() {
+  const std::string_view line{buffer_.get() + unread_begin_, unread_end_ - unread_begin_};
+  unread_begin_ = scanned_end_ = unread_end_;
+  const Record record = finished_line(line);
+  return is_end_of_file_mark(record.line) ? kEndOfFile : record;
+}
+
+// Moves the partial line to the front and makes sure at least one byte is free behind it.
+bool RecordReader::make_room() {
+  const std::size_t partial = unread_end_ - unread_begin_;
+  if (unread_begin_ > 0) {
+    if (partial > 0) std::memmove(buffer_.get(), buffer_.get() + unread_begin_, partial);
+    unread_begin_ = 0;
+    scanned_end_ = unread_end_ = partial;
+  }
+  return unread_end_ < capacity_ || grow_buffer();
+}
+
+bool RecordReader::grow_buffer() {
+  if (capacity_ != 0 && capacity_ > capacity_limit_ / 2) return false;
+  const std::size_t grown = capacity_ == 0 ? kReadBlockSize : capacity_ * 2;
+  if (grown > capacity_limit_) return false;
+  std::unique_ptr<char[]> larger(new (std::nothrow) char[grown]);
+  if (!larger) return false;
+  if (unread_end_ > 0) std::memcpy(larger.get(), buffer_.get(), unread_end_);
+  buffer_ = std::move(larger);
+  capacity_ = grown;
+  return true;
 }
 
 }  // namespace grainmap

@@ -1,16 +1,29 @@
 // Cuts the sample file into lines.
 //
 // Contract:
-//  1. next_record gives the next line without its LF, with one trailing CR removed; a last line
-//     without LF is a line; a line that is exactly 0x1A is the end of the file.
-//  2. The file is read in blocks of kReadBlockSize bytes (one byte at a time when the source is
-//     the process's standard input); the buffer doubles only when one line does not fit in it.
-//  3. A failing read gives Failure with status 39; a buffer that cannot grow, status 22.
-//  4. The line stays valid until the next call.
+//  1. next_record gives the next line without its LF. One trailing CR is removed (a CR anywhere
+//     else, and a second CR before it, stay in the line). A last line without LF is a line. A
+//     line that is exactly 0x1A (after the CR is removed) is the end of the file: it is taken,
+//     and every later call gives EndOfFile too.
+//  2. The file is read in blocks: each read asks for the free part of the buffer (kReadBlockSize
+//     bytes at the start), or for one byte when the source is the process's standard input. The
+//     buffer doubles only when one line does not fit in it; there is no other limit on length.
+//  3. A line ends only at an LF or at the end of the file (a read of 0 bytes). A short read is
+//     not a line end: on a pipe or a terminal short reads happen in mid-line, and ending the line
+//     there would split a sample in two. For a disk file this is the same thing.
+//  4. Failure 22: the line does not fit and the buffer cannot grow (or would grow beyond
+//     capacity_limit). The rest of that line is skipped by the next call, which gives the line
+//     after it. When not even the first block can be had, later calls give EndOfFile.
+//  5. Failure 39: the source failed to read. The partial line is dropped and the source is not
+//     read again: every later call gives EndOfFile, so a failing device cannot make the caller
+//     report the same failure for ever.
+//  6. The line stays valid until the next call. Lines are found in place; bytes are copied only
+//     when a partial line moves to the front of the buffer or the buffer grows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -20,6 +33,8 @@
 namespace grainmap {
 
 inline constexpr std::size_t kReadBlockSize = 8192;
+inline constexpr std::int32_t kStatusLineTooLong = 22;
+inline constexpr std::int32_t kStatusReadFailure = 39;
 
 // Where the reader's bytes come from: the sample file's connection, or memory in tests.
 struct ByteSource {
@@ -33,12 +48,14 @@ struct Record {
   enum Kind : std::uint8_t { Line, EndOfFile, Failure };
   Kind kind;
   std::string_view line;  // Line only
-  std::int32_t status;    // Failure only: 39 or 22
+  std::int32_t status;    // -1 for EndOfFile; Failure: 39 or 22
 };
 
 class RecordReader {
  public:
-  explicit RecordReader(ByteSource source);
+  // capacity_limit bounds the buffer; the driver leaves it unbounded, so memory is the limit.
+  explicit RecordReader(ByteSource source,
+                        std::size_t capacity_limit = std::numeric_limits<std::size_t>::max());
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
   ~RecordReader();
@@ -46,12 +63,21 @@ class RecordReader {
   Record next_record();
 
  private:
+  Record take_line(std::size_t line_feed);
+  Record take_last_line();
+  bool make_room();
+  bool grow_buffer();
+
   ByteSource source_;
+  std::size_t capacity_limit_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
-  std::size_t unread_begin_ = 0;  // the unread bytes are [unread_begin_, unread_end_)
+  // The unread bytes are [unread_begin_, unread_end_); [unread_begin_, scanned_end_) holds no LF.
+  std::size_t unread_begin_ = 0;
+  std::size_t scanned_end_ = 0;
   std::size_t unread_end_ = 0;
-  bool at_end_ = false;
+  bool at_end_ = false;             // the source gave 0 bytes, failed, or a 0x1A line was taken
+  bool skipping_long_line_ = false;  // after failure 22: drop bytes up to the next LF
 };
 
 }  // namespace grainmap

@@ -1,0 +1,92 @@
+// Cost of reading samples: the line reader, the free-form scan and the exact conversion, over a
+// generated file of one million samples held in memory (so that no system call is counted).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <span>
+#include <string>
+
+#include "driver/sample_reader.h"
+
+namespace {
+
+constexpr int kSamples = 1'000'000;
+
+// Survey-like lines: one decimal place, mostly blank separated, some commas, tabs and CR LF.
+std::string survey_file() {
+  std::mt19937 random(42);
+  std::string file;
+  file.reserve(static_cast<std::size_t>(kSamples) * 12);
+  char line[64];
+  for (int i = 0; i < kSamples; ++i) {
+    const unsigned sand = random() % 1001;
+    const unsigned clay = random() % (1001 - sand);
+    static constexpr const char* kForms[] = {"%u.%u %u.%u\n", "%u.%u,%u.%u\r\n",
+                                             "%u.%u\t%u.%u\n", "  %u.%u   %u.%u\n"};
+    std::snprintf(line, sizeof line, kForms[random() % 4], sand / 10, sand % 10, clay / 10,
+                  clay % 10);
+    file += line;
+  }
+  return file;
+}
+
+// Long, exact texts: 20 significant digits with exponents, all through the slow exact path.
+std::string long_digits_file() {
+  std::mt19937_64 random(7);
+  std::string file;
+  char line[96];
+  for (int i = 0; i < kSamples; ++i) {
+    std::snprintf(line, sizeof line, "%.19e %.19e\n", static_cast<double>(random() % 1000) / 7,
+                  static_cast<double>(random() % 1000) / 13);
+    file += line;
+  }
+  return file;
+}
+
+struct Memory {
+  const std::string* text;
+  std::size_t offset;
+};
+
+grainmap::host::IoResult read_memory(void* context, std::span<char> buffer) {
+  auto& memory = *static_cast<Memory*>(context);
+  const std::size_t n = std::min(buffer.size(), memory.text->size() - memory.offset);
+  std::memcpy(buffer.data(), memory.text->data() + memory.offset, n);
+  memory.offset += n;
+  return {n, 0};
+}
+
+void read_whole_file(benchmark::State& state, const std::string& file) {
+  for (auto _ : state) {
+    Memory memory{&file, 0};
+    grainmap::RecordReader reader({read_memory, &memory, false});
+    int samples = 0;
+    for (;;) {
+      grainmap::SamplePair pair{0.0f, 0.0f};
+      const grainmap::ReadOutcome outcome = grainmap::read_sample(reader, pair);
+      if (outcome.kind == grainmap::ReadOutcome::EndOfFile) break;
+      benchmark::DoNotOptimize(pair);
+      ++samples;
+    }
+    if (samples != kSamples) state.SkipWithError("not every sample was read");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void BM_ReadSurveyFile(benchmark::State& state) {
+  static const std::string file = survey_file();
+  read_whole_file(state, file);
+}
+BENCHMARK(BM_ReadSurveyFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLongDigits(benchmark::State& state) {
+  static const std::string file = long_digits_file();
+  read_whole_file(state, file);
+}
+BENCHMARK(BM_ReadLongDigits)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Reading allocates nothing per line or per value: only the line buffer, once, and again only
+// when one line does not fit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "driver/sample_reader.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+void* counted_allocation(std::size_t size) {
+  ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* memory = counted_allocation(size)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* memory = counted_allocation(size)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_allocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_allocation(size);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace grainmap::testing {
+namespace {
+
+struct Unread {
+  std::string_view rest;
+};
+
+// Unlike MemorySource, keeps no record of its reads (that record would allocate).
+host::IoResult read_unread(void* context, std::span<char> buffer) {
+  auto& unread = *static_cast<Unread*>(context);
+  const std::size_t n = std::min(buffer.size(), unread.rest.size());
+  unread.rest.copy(buffer.data(), n);
+  unread.rest.remove_prefix(n);
+  return {n, 0};
+}
+
+long allocations_while_reading(std::string_view file) {
+  Unread unread{file};
+  RecordReader reader({read_unread, &unread, false});
+  long during = 0;
+  for (int call = 0; call < 100'000; ++call) {
+    SamplePair pair{0.0f, 0.0f};
+    const long before = allocations.load();
+    const ReadOutcome outcome = read_sample(reader, pair);
+    if (call > 0) during += allocations.load() - before;  // the first call sets up the buffer
+    if (outcome.kind == ReadOutcome::EndOfFile) break;
+  }
+  return during;
+}
+
+TEST(Allocation, NoneForLinesOrValues) {
+  std::string file;
+  for (int i = 0; i < 2'000; ++i) {
+    file += "40 20\r\n1.234567890123456789012345678e-40,3.4e38\n'a''b' 7\n2*(40,1)\n\n,,\n";
+    file += "40\n20 99 /\nabc 20\n1e39 1\n.T 5*\n";
+  }
+  EXPECT_EQ(allocations_while_reading(file), 0);
+}
+
+TEST(Allocation, OnlyWhenALineDoesNotFit) {
+  const std::string file = "40 20\n" + std::string(3 * kReadBlockSize, ' ') + "40 20\n50 10\n";
+  // 8192 doubles twice to hold the long line.
+  EXPECT_EQ(allocations_while_reading(file), 2);
+}
+
+}  // namespace
+}  // namespace grainmap::testing

@@ -1,0 +1,317 @@
+// read_sample over whole files: each case is a file and the outcome of every call until the end.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/sample_reader.h"
+#include "tests/reader/memory_source.h"
+
+namespace grainmap::testing {
+namespace {
+
+// One call's outcome. Values count only for Ok, and compare by bit pattern (-0.0 is not 0.0).
+struct Read {
+  ReadOutcome::Kind kind;
+  std::int32_t status;
+  float sand;
+  float clay;
+
+  friend bool operator==(const Read& a, const Read& b) {
+    if (a.kind != b.kind || a.status != b.status) return false;
+    return a.kind != ReadOutcome::Ok || (std::bit_cast<std::uint32_t>(a.sand) ==
+                                             std::bit_cast<std::uint32_t>(b.sand) &&
+                                         std::bit_cast<std::uint32_t>(a.clay) ==
+                                             std::bit_cast<std::uint32_t>(b.clay));
+  }
+  friend void PrintTo(const Read& read, std::ostream* out) {
+    char text[96];
+    if (read.kind == ReadOutcome::Ok) {
+      std::snprintf(text, sizeof text, "Ok(%.9g, %.9g)", static_cast<double>(read.sand),
+                    static_cast<double>(read.clay));
+    } else {
+      std::snprintf(text, sizeof text, "%s %d",
+                    read.kind == ReadOutcome::Error ? "Error" : "EndOfFile", read.status);
+    }
+    *out << text;
+  }
+};
+
+Read ok(float sand, float clay) { return {ReadOutcome::Ok, 0, sand, clay}; }
+Read error(std::int32_t status) { return {ReadOutcome::Error, status, 0.0f, 0.0f}; }
+const Read kEnd{ReadOutcome::EndOfFile, -1, 0.0f, 0.0f};
+const Read kSyntax = error(59);
+const Read kConversion = error(64);
+
+// Calls read_sample as the driver does until EndOfFile (or a bound, should it never come).
+std::vector<Read> read_all(MemorySource& file) {
+  RecordReader reader(file.source());
+  std::vector<Read> reads;
+  for (int call = 0; call < 1000; ++call) {
+    SamplePair pair{0.0f, 0.0f};
+    const ReadOutcome outcome = read_sample(reader, pair);
+    reads.push_back({outcome.kind, outcome.status, pair.sand, pair.clay});
+    if (outcome.kind == ReadOutcome::EndOfFile) break;
+  }
+  return reads;
+}
+
+std::vector<Read> read_all(std::string_view text) {
+  MemorySource file{std::string(text)};
+  return read_all(file);
+}
+
+struct Case {
+  std::string file;
+  std::vector<Read> reads;
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(read_all(c.file), c.reads) << "file: \"" << c.file << "\"";
+}
+
+TEST(ReadSample, SeparatorsBetweenTwoValues) {
+  expect_cases({
+      {"40 20\n", {ok(40, 20), kEnd}},
+      {"40,20\n", {ok(40, 20), kEnd}},
+      {"40 , 20\n", {ok(40, 20), kEnd}},
+      {"40\t20\n", {ok(40, 20), kEnd}},
+      {"40\n20\n", {ok(40, 20), kEnd}},
+      {"  \n40\n\n   \n\t\n20\n", {ok(40, 20), kEnd}},
+      {"40 20 99\n50 10\n", {ok(40, 20), ok(50, 10), kEnd}},
+      {"40 20)\n", {ok(40, 20), kEnd}},
+      // A decimal comma splits a number.
+      {"40,5 20,3\n", {ok(40, 5), kEnd}},
+      {"1,000 20\n", {ok(1, 0), kEnd}},
+  });
+}
+
+TEST(ReadSample, NullValuesBetweenCommas) {
+  expect_cases({
+      {"40,,20\n", {ok(40, 0), kEnd}},
+      {"40 , , 20\n", {ok(40, 0), kEnd}},
+      {",20\n", {ok(0, 20), kEnd}},
+      {",,\n", {ok(0, 0), kEnd}},
+      {"  ,\n20\n", {ok(0, 20), kEnd}},
+      // A comma after a line end after a value only separates, unless the line ended in one.
+      {"40\n,20\n", {ok(40, 20), kEnd}},
+      {"40\n\n,20\n", {ok(40, 20), kEnd}},
+      {"40\n,\n20\n", {ok(40, 20), kEnd}},
+      {"40,\n,20\n", {ok(40, 0), kEnd}},
+      {"40 ,\n\n  ,20\n", {ok(40, 0), kEnd}},
+  });
+}
+
+TEST(ReadSample, SlashEndsTheSample) {
+  expect_cases({
+      {"40 /\n", {ok(40, 0), kEnd}},
+      {"/\n", {ok(0, 0), kEnd}},
+      {"/ 40 20\n50 10\n", {ok(0, 0), ok(50, 10), kEnd}},
+      {"40/20\n", {ok(40, 0), kEnd}},
+  });
+}
+
+TEST(ReadSample, RepeatCounts) {
+  expect_cases({
+      {"2*35\n", {ok(35, 35), kEnd}},
+      {"3*7 8\n", {ok(7, 7), kEnd}},
+      {"2*\n", {ok(0, 0), kEnd}},
+      {"2* 35\n", {ok(0, 0), kEnd}},
+      {"2*,5\n", {ok(0, 0), kEnd}},
+      {"1*35 20\n", {ok(35, 20), kEnd}},
+      {"0*35 20\n", {ok(35, 20), kEnd}},
+      {"-3*35 20\n", {ok(35, 20), kEnd}},
+      {"+*35 20\n", {ok(35, 20), kEnd}},
+      {"40 2*\n", {ok(40, 0), kEnd}},
+      {"40 3*7\n", {ok(40, 7), kEnd}},
+      {"40*\n", {ok(0, 0), kEnd}},
+      {"2*T\n", {ok(-1, -1), kEnd}},
+      {"2*/ 7\n", {ok(0, 0), kEnd}},
+      {"2*(40,1) 7\n", {ok(40, 40), kEnd}},
+      {"2147483647*5\n", {ok(5, 5), kEnd}},
+      {"-2147483648*5 20\n", {ok(5, 20), kEnd}},
+      {"2147483648*5\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"-2147483649*5\n", {kConversion, kEnd}},
+      {"1.5*3 20\n", {kConversion, kEnd}},
+      {"1e2*3 20\n", {kConversion, kEnd}},
+      {"*5 20\n", {kSyntax, kEnd}},
+      {"2x*5 20\n", {kSyntax, kEnd}},
+      {"2*3*4\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"2*1e39\n", {kConversion, kEnd}},
+      {"2*'a'\n", {kConversion, kEnd}},
+  });
+}
+
+TEST(ReadSample, NumberForms) {
+  expect_cases({
+      {"4.5e1 2.0D1\n", {ok(45, 20), kEnd}},
+      {"4.5Q1 20\n", {ok(45, 20), kEnd}},
+      {"45. 20.\n", {ok(45, 20), kEnd}},
+      {"1.5+1 2-1\n", {ok(15, 0.2f), kEnd}},
+      {".5 5e\n", {ok(0.5f, 5), kEnd}},
+      {"+40 -2.5d+1\n", {ok(40, -25), kEnd}},
+      {"+ 20\n", {ok(0, 20), kEnd}},
+      {"- 20\n", {ok(0, 20), kEnd}},
+      {". 20\n", {ok(0, 20), kEnd}},
+      {"-0.0 20\n", {ok(0, 20), kEnd}},
+      {"-1e-50 20\n", {ok(-0.0f, 20), kEnd}},
+      {"40 1e-50\n", {ok(40, 0), kEnd}},
+      {"T 20\n", {ok(-1, 20), kEnd}},
+      {"true 20\n", {ok(-1, 20), kEnd}},
+      {".false. 20\n", {ok(0, 20), kEnd}},
+      {"F 20\n", {ok(0, 20), kEnd}},
+      {".t,f\n", {ok(-1, 0), kEnd}},
+  });
+}
+
+TEST(ReadSample, BadValuesCostTheirLineOnly) {
+  const std::vector<std::string> syntax_errors{
+      "abc 20", "40 2O",    "NaN 20",   "Infinity 20", "0x10 20", "40;20", "1..5 20",
+      "1e2e3 20", "e5 20", "40) 20",   ")",           "40 (20,1",  "4(0 20", "40 2'0"};
+  for (const std::string& line : syntax_errors) {
+    EXPECT_EQ(read_all(line + "\n50 10\n"), (std::vector{kSyntax, ok(50, 10), kEnd})) << line;
+  }
+  const std::vector<std::string> conversion_errors{
+      "40 1e39", "1e39 40", "40 1e5.0", "1-2.5 20", "40 1e5-3", "40 1e+-5",
+      "'40' 20", "\"40\" 20", "40 '20'", "'it''s' 20", "1e10000 20"};
+  for (const std::string& line : conversion_errors) {
+    EXPECT_EQ(read_all(line + "\n50 10\n"), (std::vector{kConversion, ok(50, 10), kEnd})) << line;
+  }
+}
+
+TEST(ReadSample, FailedFirstValueWaitsForTheSecondItem) {
+  expect_cases({
+      // The error costs every line up to the second item; the next call starts after it.
+      {"1e39\n\n40 7\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"'a\nb' 20\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"1e39 /\n", {kConversion, kEnd}},
+      {"1e39,,\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      // The file ends before a second item: the end wins over the failure.
+      {"1e39\n", {kEnd}},
+      {"1e39\n\n  \n", {kEnd}},
+  });
+}
+
+TEST(ReadSample, QuotedTexts) {
+  // Texts of n letters "a" after an apostrophe, then `after`.
+  const auto quoted = [](std::size_t n, std::string_view after) {
+    std::string file = "'";
+    file.append(n, 'a');
+    file.append(after);
+    return file;
+  };
+  const std::string line_of_49(49, 'a');
+  expect_cases({
+      {quoted(2049, "' 20\n50 10\n"), {kConversion, ok(50, 10), kEnd}},
+      {quoted(2050, "' 20\n50 10\n"), {kSyntax, ok(50, 10), kEnd}},
+      // A doubled mark is one character of text.
+      {quoted(2048, "''' 20\n"), {kConversion, kEnd}},
+      {quoted(2049, "''' 20\n"), {kSyntax, kEnd}},
+      // Line ends add nothing; the limit is passed on the second line, so the third is next.
+      {quoted(2000, "\n" + line_of_49 + "' 20\n50 10\n"), {kConversion, ok(50, 10), kEnd}},
+      {quoted(2000, "\n" + line_of_49 + "a\n50 10\n"), {kSyntax, ok(50, 10), kEnd}},
+      {"\"say 'hi'\" 20\n", {kConversion, kEnd}},
+      // Never closed before the end of the file.
+      {"'40 20\n50 10\n", {kEnd}},
+      {"40 \"20\n", {kEnd}},
+      {"'it''s 20\n", {kEnd}},
+  });
+}
+
+TEST(ReadSample, ParenthesisedPairs) {
+  expect_cases({
+      {"(40,1) 20\n", {ok(40, 20), kEnd}},
+      {"(40,0.5) 20\n", {ok(40, 20), kEnd}},
+      {"( 40 ,-12.5e3) 20\n", {ok(40, 20), kEnd}},
+      {"(40,1.) (20,7d)\n", {ok(40, 20), kEnd}},
+      {"(\n40\n,1) 20\n", {ok(40, 20), kEnd}},
+      {"40 (20,1)\n", {ok(40, 20), kEnd}},
+      {"(40,1)(20,1)\n", {ok(40, 20), kEnd}},
+      // A malformed tail fails the first value; the error waits for the second item.
+      {"(40, 1) 20\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"(40,1e+3) 20\n", {kSyntax, kEnd}},
+      {"(40,.5) 20\n", {kSyntax, kEnd}},
+      {"(40) 20\n", {kSyntax, kEnd}},
+      {"(40,1\n20\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"(40,1\n", {kEnd}},
+      {"(1e39,1) 20\n", {kConversion, kEnd}},
+      {"20 (40, 1)\n", {kSyntax, kEnd}},
+      // Chosen: the first item of a pair must be a number.
+      {"((40,1),1) 20\n", {kSyntax, kEnd}},
+      {"(,40,1) 20\n", {kSyntax, kEnd}},
+      {"(T,1) 20\n", {kSyntax, kEnd}},
+      {"('a',1) 20\n", {kSyntax, kEnd}},
+      {"(2*4,1) 20\n", {kSyntax, kEnd}},
+      {"(/,1) 20\n", {kSyntax, kEnd}},
+  });
+}
+
+TEST(ReadSample, LineEndsAndEndOfFile) {
+  expect_cases({
+      {"", {kEnd}},
+      {"\n\n  \n", {kEnd}},
+      {"40\n", {kEnd}},
+      {"40 20", {ok(40, 20), kEnd}},
+      {"40 20\r\n50 10\r\n", {ok(40, 20), ok(50, 10), kEnd}},
+      {"40 20\r\r\n", {kSyntax, kEnd}},
+      {"40 20\r50 10\r", {kSyntax, kEnd}},
+      {"\x1A\n50 10\n", {kEnd}},
+      {"\x1A\r\n50 10\n", {kEnd}},
+      {"40 20\n\x1A", {ok(40, 20), kEnd}},
+      {"40\n\x1A\n20\n", {kEnd}},
+      {"40 20\x1A\n", {kSyntax, kEnd}},
+      {"\x1A\x1A\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"\xEF\xBB\xBF" "40 20\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"abc\n40 20\n", {kSyntax, ok(40, 20), kEnd}},
+  });
+}
+
+// Short reads come in mid-line on pipes; they must not split a sample.
+TEST(ReadSample, ShortReadsDoNotEndALine) {
+  const std::string file = "40 20\n1e39 7\n,,\n2*35\n(40,1) 20\n'a\nb' 5\n45.5 1.5";
+  const std::vector<Read> whole = read_all(file);
+  EXPECT_EQ(whole, (std::vector{ok(40, 20), kConversion, ok(0, 0), ok(35, 35), ok(40, 20),
+                                kConversion, ok(45.5f, 1.5f), kEnd}));
+  for (std::size_t most : {1u, 2u, 3u, 7u}) {
+    MemorySource pipe{file, most};
+    EXPECT_EQ(read_all(pipe), whole) << most << " bytes per read";
+  }
+}
+
+TEST(ReadSample, ReadFailureIsAnErrorThenTheEnd) {
+  MemorySource file{"40 20\n50 10\n", 8, 1};
+  EXPECT_EQ(read_all(file), (std::vector{ok(40, 20), error(39), kEnd}));
+}
+
+TEST(ReadSample, LongLinesAreReadWhole) {
+  // A number of 100 000 characters: leading zeros, then 40, then a long zero fraction.
+  const std::string number = std::string(50'000, '0') + "40." + std::string(49'997, '0');
+  ASSERT_EQ(number.size(), 100'000u);
+  EXPECT_EQ(read_all(number + " 20\n50 10\n"), (std::vector{ok(40, 20), ok(50, 10), kEnd}));
+  // The point position counts every digit, even those past the 27th.
+  EXPECT_EQ(read_all("0." + std::string(9'998, '0') + "45e9999 2." + std::string(20'000, '9') +
+                     "\n"),
+            (std::vector{ok(4.5f, 3), kEnd}));
+  const std::string blanks(50'000'000, ' ');
+  EXPECT_EQ(read_all("40" + blanks + "20\n50 10"), (std::vector{ok(40, 20), ok(50, 10), kEnd}));
+}
+
+TEST(ReadSample, LineTooLongToHoldIsAnErrorOnItsOwn) {
+  const std::string file = "40\n" + std::string(100'000, '7') + "\n50 10\n";
+  MemorySource source{file};
+  RecordReader reader(source.source(), 4 * kReadBlockSize);
+  std::vector<Read> reads;
+  for (int call = 0; call < 3; ++call) {
+    SamplePair pair{0.0f, 0.0f};
+    const ReadOutcome outcome = read_sample(reader, pair);
+    reads.push_back({outcome.kind, outcome.status, pair.sand, pair.clay});
+  }
+  EXPECT_EQ(reads, (std::vector{error(22), ok(50, 10), kEnd}));
+}
+
+}  // namespace
+}  // namespace grainmap::testing
