@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "texture/class_bounds.h"
 #include "texture/fixed_field.h"
 #include "texture/inside_polygon.h"
 
@@ -56,8 +57,11 @@ std::string_view TextureLabel::names() const {
 
 TextureLabel classify_texture(float sand, float clay, RecordSink write_warning) {
   LabelBuilder label;
-  for (const TextureClass& texture_class : kTextureClasses) {
-    if (inside_polygon(texture_class.vertices, texture_class.vertex_count, sand, clay)) {
+  for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
+    const TextureClass& texture_class = kTextureClasses[row];
+    // Outside its bounds the polygon test is certain to give false (class_bounds.h).
+    if (kClassBounds[row].may_hold(sand, clay) &&
+        inside_polygon(texture_class.vertices, texture_class.vertex_count, sand, clay)) {
       label.append(texture_class.name);
     }
   }

@@ -1,8 +1,8 @@
 // The texture label of one sample: every class whose polygon holds the point.
 //
 // Contract:
-//  1. inside_polygon runs once for each of the twelve rows of kTextureClasses, in table order,
-//     whatever the earlier rows gave.
+//  1. Every row of kTextureClasses is tested, in table order, whatever the earlier rows gave;
+//     inside_polygon is skipped only where its result is certain to be false (class_bounds.h).
 //  2. Each matching row's name (with its leading "/") is appended to the label; the label is
 //     kept to its first kTextureLabelLength (42) characters, so a name may be cut anywhere, and
 //     once it is full later matches change nothing.
