@@ -51,19 +51,21 @@ def write_long_line(path, megabytes):
         out.write("\n")
 
 
-def timed(argv, cwd, stdin_text):
-    """Runs argv; returns (wall seconds, user seconds, system seconds, peak RSS in KiB)."""
-    start = time.perf_counter()
-    child = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    child.stdin.write(stdin_text)
-    child.stdin.close()
-    _, status, usage = os.wait4(child.pid, 0)
-    wall = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        sys.exit(f"{argv[0]} failed with status {child.returncode}")
-    return wall, usage.ru_utime, usage.ru_stime, usage.ru_maxrss
+def timed(args, argv, cwd, name):
+    """Runs argv in cwd with `name` typed on standard input, through the measuring launcher
+    (whose own resident set, about 1 MiB, is part of every peak); returns (wall seconds, user
+    seconds, system seconds, peak RSS in KiB)."""
+    answer = os.path.join(cwd, "answer.txt")
+    with open(answer, "w") as typed:
+        typed.write(f"{name}\n")
+    measure = os.path.abspath(os.path.join(args.build, "bench", "grainmap_measure"))
+    line = subprocess.run([measure, answer] + argv, cwd=cwd, check=True, capture_output=True,
+                          text=True).stdout.split()
+    wall, user, system, peak, status = float(line[0]), float(line[1]), float(line[2]), \
+        int(line[3]), int(line[4])
+    if status != 0:
+        sys.exit(f"{argv[0]} failed with status {status}")
+    return wall, user, system, peak
 
 
 def report_line_length(directory):
@@ -86,12 +88,13 @@ def median_row(label, runs, samples):
 def bench_file(args, directory, name, samples, console_records):
     grainmap = os.path.abspath(os.path.join(args.build, "grainmap"))
     floor = os.path.abspath(os.path.join(args.build, "bench", "grainmap_floor"))
-    timed([grainmap], directory, f"{name}\n".encode())  # warm the page cache
+    timed(args, [grainmap], directory, name)  # warm the page cache
     length = report_line_length(directory)
     ours, floors = [], []
     for _ in range(args.runs):
-        ours.append(timed([grainmap], directory, f"{name}\n".encode()))
-        floors.append(timed([floor, name, str(length), str(console_records)], directory, b""))
+        ours.append(timed(args, [grainmap], directory, name))
+        floors.append(timed(args, [floor, name, str(length), str(console_records)], directory,
+                            name))
     print(f"{name}: {samples} samples")
     row, wall = median_row("grainmap", ours, samples)
     print(row)
@@ -126,7 +129,7 @@ def main():
         if args.long_line_mb > 0:
             write_long_line(os.path.join(directory, "long.txt"), args.long_line_mb)
             grainmap = os.path.abspath(os.path.join(args.build, "grainmap"))
-            wall, _, _, peak = timed([grainmap], directory, b"long.txt\n")
+            wall, _, _, peak = timed(args, [grainmap], directory, "long.txt")
             print(f"one line of {args.long_line_mb} MB: wall {wall:.2f} s, peak RSS "
                   f"{peak / 1024:.1f} MiB ({peak / 1024 / args.long_line_mb:.2f} x the line)")
 

@@ -13,20 +13,22 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 class LabelBuilder {
  public:
-  LabelBuilder() { label_.text.fill(' '); }
+  LabelBuilder() {
+    label_.text.fill(' ');
+    label_.names_length = 0;
+  }
 
   void append(std::string_view name) {
-    const std::size_t room = label_.text.size() - used_;
+    const std::size_t room = label_.text.size() - label_.names_length;
     const std::size_t taken = std::min(room, name.size());
-    std::copy_n(name.data(), taken, label_.text.data() + used_);
-    used_ += taken;
+    std::copy_n(name.data(), taken, label_.text.data() + label_.names_length);
+    label_.names_length += taken;
   }
-  bool empty() const { return used_ == 0; }
+  bool empty() const { return label_.names_length == 0; }
   const TextureLabel& label() const { return label_; }
 
  private:
   TextureLabel label_;
-  std::size_t used_ = 0;
 };
 
 void write_unknown_texture_warning(float sand, float clay, RecordSink write_warning) {
@@ -48,12 +50,6 @@ void write_unknown_texture_warning(float sand, float clay, RecordSink write_warn
 }
 
 }  // namespace
-
-std::string_view TextureLabel::names() const {
-  const std::string_view all(text.data(), text.size());
-  const std::size_t last = all.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : all.substr(0, last + 1);
-}
 
 TextureLabel classify_texture(float sand, float clay, RecordSink write_warning) {
   LabelBuilder label;

@@ -23,9 +23,10 @@ namespace grainmap {
 
 struct TextureLabel {
   std::array<char, kTextureLabelLength> text;
+  std::size_t names_length;  // characters before the trailing blanks
 
   // The label without its trailing blanks.
-  std::string_view names() const;
+  std::string_view names() const { return {text.data(), names_length}; }
 };
 
 // Receives one complete record (ending in CR LF) for standard output.

@@ -10,12 +10,11 @@ constexpr FixedField kOverflowField{{'*', '*', '*', '*', '*'}};
 
 // |value| * 10 rounded to a whole number, an exact half away from zero. The product is exact in
 // double: a float significand has 24 bits and 10 = 5 * 2 adds three, far below double's 53; so is
-// the fraction d - floor(d). Callers pass |value| < 1e4, so the tenths fit easily.
+// the fraction left after the whole tenths. Callers pass |value| < 1e4, so the tenths fit easily.
 std::uint32_t rounded_tenths(float magnitude) {
   const double tenths = static_cast<double>(magnitude) * 10.0;
-  const double whole = std::floor(tenths);
-  const auto rounded = static_cast<std::uint32_t>(whole);
-  return tenths - whole >= 0.5 ? rounded + 1 : rounded;
+  const auto whole = static_cast<std::uint32_t>(tenths);  // truncation is floor for tenths >= 0
+  return tenths - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 }  // namespace
