@@ -161,6 +161,25 @@ TEST(ConvertNumber, AgreesWithCorrectRoundingOnPercentages) {
 
 // Every float midpoint (or every n-th, outside the exhaustive build), written to 27 digits and
 // to 40 digits, and every float in its shortest round-trip form.
+// Short plain decimals take a shortcut of one division; an exponent of zero sends the same
+// value down the general path, which must give the same bits.
+TEST(ConvertNumber, PlainDecimalsMatchTheGeneralPath) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> digits_of(1, 7);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 200000; ++i) {
+    const int count = digits_of(random);
+    std::string text = i % 3 == 0 ? "-" : (i % 3 == 1 ? "+" : "");
+    const int point = std::uniform_int_distribution<int>(0, count)(random);
+    for (int d = 0; d < count; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    if (point == count && i % 2 == 0) text += '.';
+    ASSERT_EQ(converted_bits(text), converted_bits(text + "e0")) << text;
+  }
+}
+
 TEST(ConvertNumber, MidpointsBetweenNeighbours) {
 #ifdef GRAINMAP_EXHAUSTIVE
   constexpr std::uint32_t kStride = 1;
