@@ -8,7 +8,9 @@
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "driver/number_conversion.h"
 #include "driver/sample_reader.h"
 
 namespace {
@@ -88,5 +90,25 @@ void BM_ReadLongDigits(benchmark::State& state) {
   read_whole_file(state, file);
 }
 BENCHMARK(BM_ReadLongDigits)->Unit(benchmark::kMillisecond);
+
+// One number text at a time: the short decimals of survey data, and long exact texts.
+void convert_texts(benchmark::State& state, const std::vector<std::string>& texts) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(grainmap::convert_number(texts[i++ % texts.size()]));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void BM_ConvertSurveyValue(benchmark::State& state) {
+  convert_texts(state, {"40.5", "12.25", "0.3", "100", "63.7", "7.15", "28", "99.96"});
+}
+BENCHMARK(BM_ConvertSurveyValue);
+
+void BM_ConvertLongText(benchmark::State& state) {
+  convert_texts(state, {"1.4285714285714286031e+01", "3.4028234663852885981e+38",
+                        "7.0064923216240853546e-46", "5.0000000000000000001e-01"});
+}
+BENCHMARK(BM_ConvertLongText);
 
 }  // namespace
