@@ -302,6 +302,35 @@ TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
   EXPECT_EQ(sandbox.read("grainmap.out"), first_line);
 }
 
+// A full disk in the middle of a line once left the head of that line in grainmap.out; a line
+// is in the file whole or not at all. The limit is where the disk is full.
+const std::string kFirstLine = "  40.0  20.0 franco limoso\r\n";
+
+class FullDiskInsideALine : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FullDiskInsideALine, KeepsOnlyTheWholeLinesBeforeIt) {
+  const std::size_t limit = GetParam();
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n45 27\n40 20\n");
+  sandbox.write("grainmap.out", std::string(200, 'x'));
+  const RunResult run = run_grainmap(sandbox, "s.txt\n", {.file_size_limit = limit});
+  EXPECT_EQ(before_stack_trace(run.err),
+            with_sandbox_path(
+                "kavund: File too large\r\n"
+                "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
+                sandbox));
+  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_EQ(run.exit_status, 38);
+  EXPECT_EQ(run.out, kBannerAndPrompt);
+  EXPECT_EQ(sandbox.read("grainmap.out"), limit < kFirstLine.size() ? "" : kFirstLine);
+}
+
+// Inside the first line (over the old content; all but its LF), and inside the second (its
+// first byte; its CR).
+INSTANTIATE_TEST_SUITE_P(Limits, FullDiskInsideALine,
+                         ::testing::Values(1, kFirstLine.size() - 1, kFirstLine.size() + 1,
+                                           kFirstLine.size() + 50));
+
 // A report that cannot be written is lost; the status stays, and no file receives it instead.
 TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
   Sandbox sandbox;
