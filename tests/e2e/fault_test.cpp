@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,20 +104,21 @@ std::uintmax_t size_of(const fs::path& file) {
   return missing ? 0 : size;
 }
 
-// Writes into the non-blocking `fifo` as much of the endless repetition of `text` as fits;
-// `at` is where the next write begins in `text`.
-void feed(int fifo, const std::string& text, std::size_t& at) {
-  for (;;) {
-    const ssize_t n = ::write(fifo, text.data() + at, text.size() - at);
-    if (n <= 0) return;  // the pipe is full (or the reader gone)
-    at = (at + static_cast<std::size_t>(n)) % text.size();
-  }
+// Writes the next piece of the endless repetition of `turn` into the non-blocking `fifo`, if it
+// fits; `at` is where the piece begins in `turn`. A piece is written whole or not at all, and
+// ends somewhere else in a line each time; the program, reading faster than a piece a poll,
+// reads up to that end, so that its reads end inside lines too.
+void feed_piece(int fifo, const std::string& turn, std::size_t& at) {
+  constexpr std::size_t kPiece = PIPE_BUF - 3;
+  std::string piece = turn.substr(at, kPiece);
+  while (piece.size() < kPiece) piece += turn.substr(0, kPiece - piece.size());
+  if (::write(fifo, piece.data(), piece.size()) > 0) at = (at + kPiece) % turn.size();
 }
 
 constexpr std::uintmax_t kKillAfter = 256 * 1024;  // bytes of grainmap.out
 
-// Killed while it reads and writes at full speed: the samples come through a FIFO that never
-// ends, in short reads that split lines anywhere.
+// Killed in the middle of its work: the samples come through a FIFO that never ends, in short
+// reads that split lines anywhere.
 TEST(Killed, LeavesOnlyWholeLinesEachForItsSample) {
   Sandbox sandbox;
   ASSERT_EQ(::mkfifo(sandbox.path("s.fifo").c_str(), 0600), 0);
@@ -127,7 +129,7 @@ TEST(Killed, LeavesOnlyWholeLinesEachForItsSample) {
   BackgroundRun program(sandbox, "s.fifo\n");
   std::size_t at = 0;
   const bool grown = eventually([&] {
-    feed(fifo, turn, at);
+    feed_piece(fifo, turn, at);
     return size_of(sandbox.path("grainmap.out")) >= kKillAfter;
   });
   program.send_signal(SIGKILL);

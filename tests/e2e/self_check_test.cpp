@@ -30,10 +30,11 @@ namespace grainmap::testing {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-const std::string kErrorRecord = " ERROR - please check your inputs";
+const std::string kErrorRecord = kErrorLine.substr(0, kErrorLine.size() - kLineEnd.size());
 constexpr std::size_t kLongestLabel = kTextureLabelLength - 1;  // without its first "/"
 
-// Makes sample files. Everything comes from one generator of fixed seed.
+// Makes sample files. Everything comes from one generator of fixed seed, drawn in an order
+// that no compiler may change (one draw per expression, or chained appends).
 class Grammar {
  public:
   explicit Grammar(std::uint32_t seed) : random_(seed) {}
@@ -44,6 +45,10 @@ class Grammar {
 
   // Anything: items and separators across lines, unclosed quotes and pairs, lone values.
   std::string free_form_file();
+
+  // How many bytes each read gives when the file is read in-process: often a few, so that
+  // lines arrive in pieces.
+  std::size_t read_size() { return chance(50) ? 1 + below(16) : 1 + below(2 * kReadBlockSize); }
 
  private:
   std::size_t below(std::size_t n) { return random_() % n; }
@@ -64,7 +69,8 @@ class Grammar {
   std::string line_end();
   // A CR that is not the line's last byte is content: a blank line ends in LF or CR LF.
   std::string blank_line() {
-    return std::string(one_of({"", " ", "\t", " \t  "})) + std::string(one_of({"\n", "\r\n"}));
+    std::string line(one_of({"", " ", "\t", " \t  "}));
+    return line.append(one_of({"\n", "\r\n"}));
   }
   std::string long_blank() { return std::string(9000 + below(9000), ' '); }
   std::string sample_line();
@@ -115,7 +121,11 @@ std::string Grammar::truth_value() {
 std::string Grammar::quoted(bool closed) {
   const char mark = chance(50) ? '\'' : '"';
   std::string text(1, mark);
-  text += chance(3) ? std::string(2040 + below(20), 'q') : std::string(one_of({"40", "a b", "", "\xe9t\xe9"}));
+  if (chance(3)) {
+    text.append(2040 + below(20), 'q');
+  } else {
+    text.append(one_of({"40", "a b", "", "\xe9t\xe9"}));
+  }
   if (chance(20)) text += std::string(2, mark) + "x";
   if (closed) text.push_back(mark);
   return text;
@@ -134,7 +144,9 @@ std::string Grammar::repeat(bool line_safe) {
 
 // Pairs, well formed and not; across lines only in free form, where a pair may wait for its tail.
 std::string Grammar::pair(bool line_safe) {
-  if (!line_safe && chance(20)) return std::string(one_of({"(40", "(40\n,1)", "(\n40,2)", "(40 \r\n ,3)"}));
+  if (!line_safe && chance(20)) {
+    return std::string(one_of({"(40", "(40\n,1)", "(\n40,2)", "(40 \r\n ,3)"}));
+  }
   if (chance(30)) {
     return std::string(one_of({"(40, 1)", "(40,1", "(T,1)", "((40,1)", "(,1)", "()", "(40,x)",
                                "(40,1e)", "(40,,1)", "(40,-1.5e3)", "(40,1) 20)", "(/"}));
@@ -153,7 +165,8 @@ std::string Grammar::item(bool line_safe) {
   if (kind < 78) return repeat(line_safe);
   if (kind < 88) return pair(line_safe);
   if (kind < 92) return "/";
-  return number() + (chance(50) ? "," : "");
+  std::string text = number();
+  return chance(50) ? text + "," : text;
 }
 
 std::string Grammar::separator() {
@@ -170,8 +183,9 @@ std::string Grammar::line_end() {
 
 std::string Grammar::sample_line() {
   std::string line = chance(8) ? std::string(one_of({",", ", ", ",,"})) : item(true);
-  line += separator() + item(true);
-  for (std::size_t extra = below(3); extra > 0; --extra) line += separator() + item(true);
+  for (std::size_t more = 1 + below(3); more > 0; --more) {
+    line.append(separator()).append(item(true));
+  }
   return line;
 }
 
@@ -200,20 +214,19 @@ std::string Grammar::free_form_file() {
     if (kind < 50) {
       file += separator();
     } else if (kind < 80) {
-      file += std::string(one_of({"", ",", " ", ", "})) + line_end();
+      file.append(one_of({"", ",", " ", ", "})).append(line_end());
     } else if (kind < 90) {
-      file += line_end() + blank_line() + std::string(one_of({"", ",", " ,", "\t"}));
+      file.append(line_end()).append(blank_line()).append(one_of({"", ",", " ,", "\t"}));
     } else if (kind < 93) {
       file += "\r";  // a CR alone ends no line
     } else if (kind < 95) {
-      file += line_end() + std::string("\x1A") + std::string(one_of({"\n", "\r\n", ""}));
+      file.append(line_end()).append("\x1A").append(one_of({"\n", "\r\n", ""}));
     } else {
       file += line_end();
     }
   }
   return file;
 }
-
 
 // --- What must hold whatever the values.
 
@@ -378,7 +391,9 @@ constexpr std::size_t kFilesPerBatch = 25;
 constexpr std::size_t kBatches = 8;
 
 // Runs the program on one file; `calls` is the number of sample calls when the grammar knows it.
-void check_file(std::uint32_t seed, const std::string& file, std::optional<std::size_t> calls) {
+// `read_size` is for the in-process reading.
+void check_file(std::uint32_t seed, const std::string& file, std::size_t read_size,
+                std::optional<std::size_t> calls) {
   SCOPED_TRACE("seed " + std::to_string(seed) + ", file " + shown_file(file));
   Sandbox sandbox;
   sandbox.write("s.txt", file);
@@ -390,8 +405,7 @@ void check_file(std::uint32_t seed, const std::string& file, std::optional<std::
   if (calls.has_value()) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(report.begin(), report.end(), '\n')), *calls);
   }
-  std::mt19937 reads(seed);
-  const ExpectedRun expected = expected_run(file, 1 + reads() % (2 * kReadBlockSize));
+  const ExpectedRun expected = expected_run(file, read_size);
   EXPECT_EQ(report, expected.report);
   EXPECT_EQ(run.out, expected.shown);
 }
@@ -408,7 +422,7 @@ TEST_P(SelfCheck, OneSamplePerLine) {
     Grammar grammar(seed(i));
     std::size_t calls = 0;
     const std::string file = grammar.line_per_sample_file(calls);
-    check_file(seed(i), file, calls);
+    check_file(seed(i), file, grammar.read_size(), calls);
   }
 }
 
@@ -416,7 +430,8 @@ TEST_P(SelfCheck, FreeForm) {
   for (std::size_t i = 0; i < kFilesPerBatch && !HasFailure(); ++i) {
     const std::uint32_t free_form_seed = seed(i) + 1'000'000;
     Grammar grammar(free_form_seed);
-    check_file(free_form_seed, grammar.free_form_file(), std::nullopt);
+    const std::string file = grammar.free_form_file();
+    check_file(free_form_seed, file, grammar.read_size(), std::nullopt);
   }
 }
 
