@@ -284,13 +284,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFailure, FatalReport, ::testing::ValuesIn(kFatalCa
                            return name;
                          });
 
-TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
-  Sandbox sandbox;
-  sandbox.write("s.txt", "40 20\n45 27\n");
-  sandbox.write("grainmap.out", std::string(200, 'x'));
-  const std::string first_line = "  40.0  20.0 franco limoso\r\n";
-  const RunResult run =
-      run_grainmap(sandbox, "s.txt\n", {.file_size_limit = first_line.size()});
+// The run stopped by a file-size limit on grainmap.out: the write report and its status.
+void expect_report_file_too_large(const RunResult& run, const Sandbox& sandbox) {
   EXPECT_EQ(before_stack_trace(run.err),
             with_sandbox_path(
                 "kavund: File too large\r\n"
@@ -299,13 +294,22 @@ TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
   EXPECT_TRUE(has_stack_trace_layout(run.err));
   EXPECT_EQ(run.exit_status, 38);
   EXPECT_EQ(run.out, kBannerAndPrompt);
-  EXPECT_EQ(sandbox.read("grainmap.out"), first_line);
+}
+
+const std::string kFirstLine = "  40.0  20.0 franco limoso\r\n";
+
+TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n45 27\n");
+  sandbox.write("grainmap.out", std::string(200, 'x'));
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.file_size_limit = kFirstLine.size()});
+  expect_report_file_too_large(run, sandbox);
+  EXPECT_EQ(sandbox.read("grainmap.out"), kFirstLine);
 }
 
 // A full disk in the middle of a line once left the head of that line in grainmap.out; a line
 // is in the file whole or not at all. The limit is where the disk is full.
-const std::string kFirstLine = "  40.0  20.0 franco limoso\r\n";
-
 class FullDiskInsideALine : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(FullDiskInsideALine, KeepsOnlyTheWholeLinesBeforeIt) {
@@ -314,14 +318,7 @@ TEST_P(FullDiskInsideALine, KeepsOnlyTheWholeLinesBeforeIt) {
   sandbox.write("s.txt", "40 20\n45 27\n40 20\n");
   sandbox.write("grainmap.out", std::string(200, 'x'));
   const RunResult run = run_grainmap(sandbox, "s.txt\n", {.file_size_limit = limit});
-  EXPECT_EQ(before_stack_trace(run.err),
-            with_sandbox_path(
-                "kavund: File too large\r\n"
-                "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
-                sandbox));
-  EXPECT_TRUE(has_stack_trace_layout(run.err));
-  EXPECT_EQ(run.exit_status, 38);
-  EXPECT_EQ(run.out, kBannerAndPrompt);
+  expect_report_file_too_large(run, sandbox);
   EXPECT_EQ(sandbox.read("grainmap.out"), limit < kFirstLine.size() ? "" : kFirstLine);
 }
 
