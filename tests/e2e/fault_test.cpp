@@ -118,7 +118,8 @@ void feed_piece(int fifo, const std::string& turn, std::size_t& at) {
 constexpr std::uintmax_t kKillAfter = 256 * 1024;  // bytes of grainmap.out
 
 // Killed in the middle of its work: the samples come through a FIFO that never ends, in short
-// reads that split lines anywhere.
+// reads that split lines anywhere, and the kill comes right after a piece is written, while the
+// program works through it.
 TEST(Killed, LeavesOnlyWholeLinesEachForItsSample) {
   Sandbox sandbox;
   ASSERT_EQ(::mkfifo(sandbox.path("s.fifo").c_str(), 0600), 0);
