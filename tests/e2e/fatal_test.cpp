@@ -328,6 +328,23 @@ INSTANTIATE_TEST_SUITE_P(Limits, FullDiskInsideALine,
                          ::testing::Values(1, kFirstLine.size() - 1, kFirstLine.size() + 1,
                                            kFirstLine.size() + 50));
 
+// Console output redirected to a file keeps whole records too when the disk fills inside one.
+TEST(FullDiskInsideARecord, KeepsOnlyTheWholeConsoleRecordsBeforeIt) {
+  Sandbox sandbox;
+  a_sample(sandbox);
+  sandbox.write(kOldOutputFile, std::string(5000, 'x'));
+  const std::size_t two_records = kBannerAndPrompt.find("\r\n", 2) + 2;
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.standard_output = StandardOutput::OldFile,
+                                        .file_size_limit = two_records + 10});
+  EXPECT_EQ(before_stack_trace(run.err),
+            "kavund: File too large\r\n"
+            "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n");
+  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_EQ(run.exit_status, 38);
+  EXPECT_EQ(sandbox.read(kOldOutputFile), kBannerAndPrompt.substr(0, two_records));
+}
+
 // A report that cannot be written is lost; the status stays, and no file receives it instead.
 TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
   Sandbox sandbox;
