@@ -169,13 +169,20 @@ class BusyMark {
   FileConnection& connection_;
 };
 
-// The write rules: read-only 47 before anything is written; one host write; the pending cut.
+// The write rules: read-only 47 before anything is written; one host write; the pending cut;
+// a record that fails part-way leaves nothing of itself in a disk file.
 void write_through(FileConnection& connection, std::string_view bytes) {
   if (connection.read_only) report_fatal(kWriteToReadOnly, &connection);
   int error = 0;
   {
     const BusyMark busy(connection);
-    error = host::write_bytes(connection.handle.load(), bytes).error;
+    const host::IoResult written = host::write_bytes(connection.handle.load(), bytes);
+    error = written.error;
+    if (error != 0 && written.bytes != 0 && connection.is_disk_file) {
+      // A record cut short (a full disk) is taken back, so that the file holds whole lines
+      // only; the run ends with the write's own report, whatever the cut gives.
+      host::cut_back(connection.handle.load(), written.bytes);
+    }
     if (error == 0 && connection.cut_after_next_write) {
       connection.cut_after_next_write = false;
       error = host::truncate_at_position(connection.handle.load());

@@ -25,7 +25,9 @@
 //     CR LF, or the prompt. Nothing is buffered. A read-only connection fails with 47 before
 //     writing; a failed write fails with 38, its reason saved. A disk file is cut after its
 //     first write, at the end of what was written, so an older, longer file loses its tail
-//     only once this run writes to it; a failed cut is 38 too.
+//     only once this run writes to it; a failed cut is 38 too. A write to a disk file that
+//     fails part-way (a full disk) is taken back: the file is cut where the record began, so
+//     it holds whole lines only (an older file's tail goes too, its head being overwritten).
 //  5. cut_if_never_written cuts, at its start, a disk file that no write has cut yet. It counts
 //     as a write: 47 on a read-only connection, 38 when the cut fails.
 //  6. Connections 5 and 6 come into being on their first use and are never closed. A standard

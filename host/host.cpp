@@ -190,6 +190,11 @@ int truncate_at_position(Handle handle) {
   return 0;
 }
 
+int cut_back(Handle handle, std::size_t bytes) {
+  if (::lseek(handle, -static_cast<off_t>(bytes), SEEK_CUR) < 0) return errno;
+  return truncate_at_position(handle);
+}
+
 int close_handle(Handle handle) {
   // After EINTR the descriptor is gone all the same on this host; calling again could close
   // a descriptor opened meanwhile.

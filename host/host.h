@@ -66,6 +66,10 @@ IoResult read_bytes_once(Handle handle, std::span<char> buffer);
 // Cuts the file at the handle's current position.
 int truncate_at_position(Handle handle);
 
+// Moves the handle's position back by `bytes` and cuts the file there: takes back the end of
+// what was just written.
+int cut_back(Handle handle, std::size_t bytes);
+
 int close_handle(Handle handle);
 
 // Stores the current directory in `path` and returns its length; 0 when the host cannot tell

@@ -284,13 +284,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFailure, FatalReport, ::testing::ValuesIn(kFatalCa
                            return name;
                          });
 
-TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
-  Sandbox sandbox;
-  sandbox.write("s.txt", "40 20\n45 27\n");
-  sandbox.write("grainmap.out", std::string(200, 'x'));
-  const std::string first_line = "  40.0  20.0 franco limoso\r\n";
-  const RunResult run =
-      run_grainmap(sandbox, "s.txt\n", {.file_size_limit = first_line.size()});
+// The run stopped by a file-size limit on grainmap.out: the write report and its status.
+void expect_report_file_too_large(const RunResult& run, const Sandbox& sandbox) {
   EXPECT_EQ(before_stack_trace(run.err),
             with_sandbox_path(
                 "kavund: File too large\r\n"
@@ -299,7 +294,55 @@ TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
   EXPECT_TRUE(has_stack_trace_layout(run.err));
   EXPECT_EQ(run.exit_status, 38);
   EXPECT_EQ(run.out, kBannerAndPrompt);
-  EXPECT_EQ(sandbox.read("grainmap.out"), first_line);
+}
+
+const std::string kFirstLine = "  40.0  20.0 franco limoso\r\n";
+
+TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n45 27\n");
+  sandbox.write("grainmap.out", std::string(200, 'x'));
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.file_size_limit = kFirstLine.size()});
+  expect_report_file_too_large(run, sandbox);
+  EXPECT_EQ(sandbox.read("grainmap.out"), kFirstLine);
+}
+
+// A full disk in the middle of a line once left the head of that line in grainmap.out; a line
+// is in the file whole or not at all. The limit is where the disk is full.
+class FullDiskInsideALine : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FullDiskInsideALine, KeepsOnlyTheWholeLinesBeforeIt) {
+  const std::size_t limit = GetParam();
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n45 27\n40 20\n");
+  sandbox.write("grainmap.out", std::string(200, 'x'));
+  const RunResult run = run_grainmap(sandbox, "s.txt\n", {.file_size_limit = limit});
+  expect_report_file_too_large(run, sandbox);
+  EXPECT_EQ(sandbox.read("grainmap.out"), limit < kFirstLine.size() ? "" : kFirstLine);
+}
+
+// Inside the first line (over the old content; all but its LF), and inside the second (its
+// first byte; its CR).
+INSTANTIATE_TEST_SUITE_P(Limits, FullDiskInsideALine,
+                         ::testing::Values(1, kFirstLine.size() - 1, kFirstLine.size() + 1,
+                                           kFirstLine.size() + 50));
+
+// Console output redirected to a file keeps whole records too when the disk fills inside one.
+TEST(FullDiskInsideARecord, KeepsOnlyTheWholeConsoleRecordsBeforeIt) {
+  Sandbox sandbox;
+  a_sample(sandbox);
+  sandbox.write(kOldOutputFile, std::string(5000, 'x'));
+  const std::size_t two_records = kBannerAndPrompt.find("\r\n", 2) + 2;
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.standard_output = StandardOutput::OldFile,
+                                        .file_size_limit = two_records + 10});
+  EXPECT_EQ(before_stack_trace(run.err),
+            "kavund: File too large\r\n"
+            "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n");
+  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_EQ(run.exit_status, 38);
+  EXPECT_EQ(sandbox.read(kOldOutputFile), kBannerAndPrompt.substr(0, two_records));
 }
 
 // A report that cannot be written is lost; the status stays, and no file receives it instead.

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace grainmap::testing {
 namespace fs = std::filesystem;
@@ -177,9 +178,15 @@ void pump(int in, std::string_view input, int out, int err, RunResult& result) {
   if (in >= 0) ::close(in);
 }
 
-}  // namespace
+// The program started with its three standard streams on pipes; the ends the test keeps.
+struct Started {
+  pid_t child;
+  int in;
+  int out;
+  int err;
+};
 
-RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options) {
+Started start_grainmap(const Sandbox& sandbox, const RunOptions& options) {
   // A closed pipe end must not kill the test runner.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -193,13 +200,56 @@ RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOption
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
-  RunResult result;
-  pump(in[1], input, out[0], err[0], result);
+  return {child, in[1], out[0], err[0]};
+}
+
+void wait_for_end(pid_t child, RunResult& result) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+}  // namespace
+
+RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options) {
+  const Started started = start_grainmap(sandbox, options);
+  RunResult result;
+  pump(started.in, input, started.out, started.err, result);
+  wait_for_end(started.child, result);
+  return result;
+}
+
+BackgroundRun::BackgroundRun(const Sandbox& sandbox, std::string_view input, RunOptions options) {
+  const Started started = start_grainmap(sandbox, options);
+  child_ = started.child;
+  out_ = started.out;
+  err_ = started.err;
+  for (std::size_t fed = 0; fed < input.size();) {
+    const ssize_t n = ::write(started.in, input.data() + fed, input.size() - fed);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    fed += static_cast<std::size_t>(n);
+  }
+  ::close(started.in);
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (child_ > 0) {
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+  if (out_ >= 0) ::close(out_);
+  if (err_ >= 0) ::close(err_);
+}
+
+void BackgroundRun::send_signal(int signal) { ::kill(child_, signal); }
+
+RunResult BackgroundRun::finish() {
+  RunResult result;
+  pump(-1, {}, std::exchange(out_, -1), std::exchange(err_, -1), result);
+  wait_for_end(std::exchange(child_, -1), result);
   return result;
 }
 

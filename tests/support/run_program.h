@@ -2,6 +2,8 @@
 // on standard input, capturing standard output, standard error and the exit status.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +53,27 @@ struct RunResult {
 };
 
 RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options = {});
+
+// The program left running while the test acts on its files. The typed answer is fed at once
+// (it must fit in a pipe); standard output and standard error are read only by finish(), so
+// a program with more to say than a pipe holds waits in its write until then.
+class BackgroundRun {
+ public:
+  BackgroundRun(const Sandbox& sandbox, std::string_view input, RunOptions options = {});
+  ~BackgroundRun();  // kills a program still running
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+  void send_signal(int signal);
+
+  // Reads both streams to their end and waits for the program to end.
+  RunResult finish();
+
+ private:
+  pid_t child_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
 
 // In a child about to run the program: only the standard streams stay open, the current
 // directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
