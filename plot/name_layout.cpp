@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <span>
 
 #include "texture/inside_polygon.h"
@@ -33,6 +34,21 @@ Vertex centroid_of(std::span<const Vertex> corners) {
           static_cast<float>(clay / (3.0 * twice_area))};
 }
 
+// The box is convex and its corners go round it: a point is strictly within when it lies on
+// the same side of all four sides, off each.
+bool strictly_within(const NameBox& box, const Vertex& point) {
+  int left_turns = 0;
+  for (std::size_t i = 0; i < box.size(); ++i) {
+    const Vertex& a = box[i];
+    const Vertex& b = box[(i + 1) % box.size()];
+    const float cross =
+        (b.sand - a.sand) * (point.clay - a.clay) - (b.clay - a.clay) * (point.sand - a.sand);
+    if (cross == 0.0f) return false;
+    if (cross > 0.0f) ++left_turns;
+  }
+  return left_turns == 0 || left_turns == 4;
+}
+
 bool inside(std::span<const Vertex> corners, float sand, float clay) {
   return inside_polygon(corners, static_cast<std::int32_t>(corners.size()), sand, clay);
 }
@@ -40,16 +56,11 @@ bool inside(std::span<const Vertex> corners, float sand, float clay) {
 // A box lies inside a simple polygon when its corners do and no polygon corner lies within
 // it: an edge that cut into the box without a corner inside would leave a box corner outside.
 bool box_fits(std::span<const Vertex> corners, const NameBox& box) {
-  for (const float sand : {box.low.sand, box.high.sand}) {
-    for (const float clay : {box.low.clay, box.high.clay}) {
-      if (!inside(corners, sand, clay)) return false;
-    }
+  for (const Vertex& box_corner : box) {
+    if (!inside(corners, box_corner.sand, box_corner.clay)) return false;
   }
   for (const Vertex& corner : corners) {
-    if (corner.sand > box.low.sand && corner.sand < box.high.sand &&
-        corner.clay > box.low.clay && corner.clay < box.high.clay) {
-      return false;
-    }
+    if (strictly_within(box, corner)) return false;
   }
   return true;
 }
@@ -77,14 +88,29 @@ float squared_distance(const Vertex& a, const Vertex& b) {
 
 }  // namespace
 
+int svg_rotation(NameDirection direction) {
+  switch (direction) {
+    case NameDirection::Horizontal: return 0;
+    case NameDirection::Upwards: return -90;
+    case NameDirection::Downhill: return 45;
+  }
+  return 0;
+}
+
 NameBox name_box(std::size_t characters, const NamePlace& place) {
   const float length =
       (static_cast<float>(characters) * kNameCharWidth + kNameMargin) * place.font_size;
   const float thickness = kNameBoxHeight * place.font_size;
-  const float half_sand = (place.turned ? thickness : length) / 2.0f;
-  const float half_clay = (place.turned ? length : thickness) / 2.0f;
-  return {{place.centre.sand - half_sand, place.centre.clay - half_clay},
-          {place.centre.sand + half_sand, place.centre.clay + half_clay}};
+  // Along the text and across it, in the plane (clay grows upwards, the screen's y downwards).
+  const double angle = -svg_rotation(place.direction) * std::numbers::pi / 180.0;
+  const Vertex along{static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+  const Vertex across{-along.clay, along.sand};
+  const auto corner = [&](float ahead, float aside) {
+    return Vertex{place.centre.sand + (along.sand * ahead + across.sand * aside) / 2.0f,
+                  place.centre.clay + (along.clay * ahead + across.clay * aside) / 2.0f};
+  };
+  return {corner(-length, -thickness), corner(length, -thickness), corner(length, thickness),
+          corner(-length, thickness)};
 }
 
 NamePlace place_class_name(const TextureClass& texture_class) {
@@ -95,14 +121,14 @@ NamePlace place_class_name(const TextureClass& texture_class) {
   const int sand_steps = static_cast<int>((bounds.high.sand - bounds.low.sand) / kCentreStep);
   const int clay_steps = static_cast<int>((bounds.high.clay - bounds.low.clay) / kCentreStep);
   for (const float font_size : kNameFontSizes) {
-    for (const bool turned : {false, true}) {
-      NamePlace best{centroid, font_size, turned, false};
+    for (const NameDirection direction : kNameDirections) {
+      NamePlace best{centroid, font_size, direction, false};
       float best_distance = std::numeric_limits<float>::max();
       for (int i = 0; i <= sand_steps; ++i) {
         for (int j = 0; j <= clay_steps; ++j) {
           const NamePlace candidate{{bounds.low.sand + static_cast<float>(i) * kCentreStep,
                                      bounds.low.clay + static_cast<float>(j) * kCentreStep},
-                                    font_size, turned, true};
+                                    font_size, direction, true};
           const float distance = squared_distance(candidate.centre, centroid);
           if (distance < best_distance && box_fits(corners, name_box(characters, candidate))) {
             best = candidate;
@@ -113,7 +139,7 @@ NamePlace place_class_name(const TextureClass& texture_class) {
       if (best.fits) return best;
     }
   }
-  return {centroid, kNameFontSizes.back(), false, false};
+  return {centroid, kNameFontSizes.back(), NameDirection::Horizontal, false};
 }
 
 }  // namespace grainmap::plot

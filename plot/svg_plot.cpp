@@ -189,8 +189,10 @@ void append_class_names(std::string& out) {
     std::string attributes = "font-size=\"";
     append_number(attributes, place.font_size * kPixelsPerPercent);
     attributes += '"';
-    if (place.turned) {
-      attributes += " transform=\"rotate(-90 ";
+    if (place.direction != NameDirection::Horizontal) {
+      attributes += " transform=\"rotate(";
+      append_number(attributes, svg_rotation(place.direction));
+      attributes += ' ';
       append_number(attributes, x);
       attributes += ' ';
       append_number(attributes, y);

@@ -52,6 +52,7 @@ bool Sandbox::exists(std::string_view name) const {
 }
 
 std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
+std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }
 
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
   // Only the standard streams pass to the program, whatever the test runner left open.
@@ -78,6 +79,18 @@ void exec_grainmap() {
 
 namespace {
 
+[[noreturn]] void exec_program(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  ::execv(argv.front(), argv.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+namespace {
+
 void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput where) {
   switch (where) {
     case StandardOutput::Pipe:
@@ -99,8 +112,9 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
   }
 }
 
+// `command` empty: grainmap itself.
 [[noreturn]] void exec_child(const Sandbox& sandbox, int in, int out, int err,
-                             const RunOptions& options) {
+                             const RunOptions& options, const std::vector<std::string>& command) {
   if (options.close_stdin) {
     ::close(STDIN_FILENO);
   } else {
@@ -122,7 +136,8 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
     const rlimit limit{options.open_file_limit, options.open_file_limit};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
-  exec_grainmap();
+  if (command.empty()) exec_grainmap();
+  exec_program(command);
 }
 
 // Feeds `input` and drains both output pipes at once, so that no pipe fills up and blocks.
@@ -177,9 +192,8 @@ void pump(int in, std::string_view input, int out, int err, RunResult& result) {
   if (in >= 0) ::close(in);
 }
 
-}  // namespace
-
-RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options) {
+RunResult run_command(const Sandbox& sandbox, std::string_view input, const RunOptions& options,
+                      const std::vector<std::string>& command) {
   // A closed pipe end must not kill the test runner.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -189,7 +203,7 @@ RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOption
   }
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) exec_child(sandbox, in[0], out[1], err[1], options);
+  if (child == 0) exec_child(sandbox, in[0], out[1], err[1], options, command);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
@@ -201,6 +215,18 @@ RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOption
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options) {
+  return run_command(sandbox, input, options, {});
+}
+
+RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{grainmap_plot_executable()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_command(sandbox, "", RunOptions{}, command);
 }
 
 }  // namespace grainmap::testing
