@@ -7,7 +7,10 @@ include(CMakePackageConfigHelpers)
 set(GRAINMAP_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/grainmap)
 
 install(TARGETS grainmap grainmap-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/grainmap.1 man/grainmap-plot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(page grainmap.1 grainmap-plot.1)
+  configure_file(man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 # Headers keep their paths ("texture/classify_texture.h") under include/grainmap.
 install(TARGETS grainmap_texture grainmap_reader grainmap_host
