@@ -66,7 +66,8 @@ Mark mark_of_cell(std::uint64_t key, std::uint64_t count) {
 }  // namespace
 
 std::size_t first_class_index(float sand, float clay) {
-  const std::string_view names = classify_texture(sand, clay, drop_warning).names();
+  const TextureLabel label = classify_texture(sand, clay, drop_warning);
+  const std::string_view names = label.names();
   for (std::size_t i = 0; i < kTextureClasses.size(); ++i) {
     const std::string_view name = kTextureClasses[i].name;
     // "/franco" also begins "/franco arenoso": the name must end where the next one starts.
