@@ -24,10 +24,12 @@ constexpr int kWidth = kLegendLeft + kLegendWidth + 20;
 constexpr int kHeight = kPlaneBottom + 100;
 constexpr int kTickStep = 10;
 constexpr int kTickLength = 5;
-// A grouped mark's area grows with the square root of its share of the largest count, so that
-// one sample stays visible beside a hundred thousand.
-constexpr float kSmallestGroupRadius = 1.5f;
-constexpr float kLargestGroupRadius = 6.0f;
+// A grouped mark's radius grows with the square root of its share of the largest count, so that
+// one sample stays visible beside a hundred thousand; the largest marks of a fine grid overlap
+// their neighbours' cells at most a little.
+constexpr float kSmallestGroupRadius = 1.2f;
+constexpr float kLargestGroupRadius = 3.0f;
+constexpr float kLargestGroupRadiusPerCell = 0.5f;  // of the cell's width in pixels
 
 std::string_view name_of(std::size_t class_index) {
   const std::string_view label =
@@ -179,9 +181,12 @@ void append_axes(std::string& out) {
   append_text(out, clay_title_x, clay_title_y, turned, "Clay (%)");
 }
 
-void append_class_names(std::string& out) {
+// Over grouped marks the names get a white halo, to be read on the dots' dark colours.
+void append_class_names(std::string& out, bool halo) {
   out += "<g id=\"class-names\" fill=\"#333333\" text-anchor=\"middle\" "
-         "dominant-baseline=\"central\">\n";
+         "dominant-baseline=\"central\"";
+  if (halo) out += " stroke=\"#ffffff\" stroke-width=\"2.5\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
+  out += ">\n";
   for (std::size_t i = 0; i < kTextureClasses.size(); ++i) {
     const NamePlace place = place_class_name(kTextureClasses[i]);
     const double x = x_of(place.centre.sand);
@@ -205,9 +210,10 @@ void append_class_names(std::string& out) {
 
 float radius_of(const Mark& mark, const Marks& marks, std::uint64_t largest_count) {
   if (marks.cell == 0.0f) return kDotRadius;
+  const float largest = std::max(
+      kLargestGroupRadius, kLargestGroupRadiusPerCell * marks.cell * kPixelsPerPercent);
   const double share = static_cast<double>(mark.count) / static_cast<double>(largest_count);
-  return kSmallestGroupRadius +
-         (kLargestGroupRadius - kSmallestGroupRadius) * static_cast<float>(std::sqrt(share));
+  return kSmallestGroupRadius + (largest - kSmallestGroupRadius) * static_cast<float>(std::sqrt(share));
 }
 
 void append_dot(std::string& out, const Mark& mark, float radius) {
@@ -236,7 +242,9 @@ void append_cross_path(std::string& out, double x, double y, double half) {
   append_number(out, -2 * half);
 }
 
-void open_group(std::string& out, std::size_t class_index) {
+// Single samples get a white rim so that each stays visible where they touch; grouped marks
+// get none, so that a dense survey shows its classes' colours and not the rims.
+void open_group(std::string& out, std::size_t class_index, bool grouped) {
   out += "<g data-class=\"";
   out += name_of(class_index);
   if (class_index == kUnknownClass) {
@@ -246,7 +254,7 @@ void open_group(std::string& out, std::size_t class_index) {
   } else {
     out += "\" fill=\"";
     out += kClassColours[class_index].dot;
-    out += "\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";
+    out += grouped ? "\">\n" : "\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";
   }
 }
 
@@ -263,7 +271,7 @@ void append_samples(std::string& out, const Marks& marks) {
     bool open = false;
     for (const Mark& mark : marks.marks) {
       if (mark.class_index != class_index) continue;
-      if (!open) open_group(out, class_index);
+      if (!open) open_group(out, class_index, marks.cell > 0.0f);
       open = true;
       const float radius = radius_of(mark, marks, largest_count);
       if (class_index == kUnknownClass) {
@@ -368,8 +376,12 @@ std::string render_plot(const SampleTally& tally, std::string_view file_name) {
   append_classes(out);
   append_grid(out);
   append_axes(out);
-  append_class_names(out);
+  // Single samples over the names, so that none is hidden; the names over grouped marks, which
+  // may cover whole classes.
+  const bool grouped = marks.cell > 0.0f;
+  if (!grouped) append_class_names(out, false);
   append_samples(out, marks);
+  if (grouped) append_class_names(out, true);
   append_legend(out, tally);
   append_caption(out, tally, marks, file_name);
   out += "</svg>\n";

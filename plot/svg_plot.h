@@ -8,8 +8,9 @@
 //     holds the name), a thin outline, and each class's name inside it (name_layout.h); the
 //     grid is drawn over them, light enough to read the names.
 //  3. Every mark of the tally: a dot in its class's dot colour, or a cross for unknown texture;
-//     one sample is a dot of kDotRadius, a grouped mark's area grows with its count. Each
-//     class's dots are one group with data-class set; so are the crosses.
+//     one sample is a dot of kDotRadius with a white rim, drawn over the class names; a grouped
+//     mark has no rim, grows with the square root of its count, and the names are drawn over
+//     it. Each class's dots are one group with data-class set; so are the crosses.
 //  4. A legend with the number of samples whose first class each class is, unknown texture
 //     and the total; a caption with the file name, the number of samples and of bad records,
 //     and, when there are any, the samples off the axes (not drawn) and the grid of grouping.
