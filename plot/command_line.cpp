@@ -36,7 +36,8 @@ bool take_output_value(std::span<const std::string_view> arguments, std::size_t&
 }
 
 bool is_output_option(std::string_view argument) {
-  if (argument.starts_with("--")) return argument == kOutputLong || argument.starts_with("--output=");
+  if (argument.starts_with("--"))
+    return argument == kOutputLong || argument.starts_with("--output=");
   return argument.starts_with(kOutputShort);
 }
 

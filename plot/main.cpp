@@ -38,28 +38,22 @@ bool write_out(host::Handle handle, std::string_view text) {
   return host::write_bytes(handle, text).error == 0;
 }
 
+// "grainmap-plot: " and the text, as one line on standard error.
+void write_error_line(std::string_view text) {
+  write_out(host::kStandardError, std::string(kProgram) + ": " + std::string(text) + "\n");
+}
+
 int fail_on_file(std::string_view what, std::string_view file, int error) {
-  std::string message(kProgram);
-  message += ": cannot ";
-  message += what;
-  message += " '";
-  message += file;
-  message += "': ";
   const std::string_view reason = host::error_text(error);
-  message += reason.empty() ? std::string_view("unknown error") : reason;
-  message += '\n';
-  write_out(host::kStandardError, message);
+  write_error_line("cannot " + std::string(what) + " '" + std::string(file) +
+                   "': " + std::string(reason.empty() ? "unknown error" : reason));
   return kExitFailure;
 }
 
 int fail_on_usage(std::string_view error) {
-  std::string message(kProgram);
-  message += ": ";
-  message += error;
-  message += '\n';
-  message += kUsage;
-  message += "Try 'grainmap-plot --help' for more information.\n";
-  write_out(host::kStandardError, message);
+  write_error_line(error);
+  write_out(host::kStandardError,
+            std::string(kUsage) + "Try 'grainmap-plot --help' for more information.\n");
   return kExitUsage;
 }
 
@@ -126,9 +120,8 @@ int plot(const CommandLine& command) {
   if (const int error = read_samples(command.sample_file, tally, failed); error != 0) {
     return fail_on_file(failed, command.sample_file, error);
   }
-  const std::string output = command.output_file.empty()
-                                 ? default_output_name(command.sample_file)
-                                 : std::string(command.output_file);
+  const std::string output = command.output_file.empty() ? default_output_name(command.sample_file)
+                                                         : std::string(command.output_file);
   if (const int error = write_plot(output, render_plot(tally, command.sample_file)); error != 0) {
     return fail_on_file("write", output, error);
   }

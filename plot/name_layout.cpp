@@ -90,9 +90,12 @@ float squared_distance(const Vertex& a, const Vertex& b) {
 
 int svg_rotation(NameDirection direction) {
   switch (direction) {
-    case NameDirection::Horizontal: return 0;
-    case NameDirection::Upwards: return -90;
-    case NameDirection::Downhill: return 45;
+    case NameDirection::Horizontal:
+      return 0;
+    case NameDirection::Upwards:
+      return -90;
+    case NameDirection::Downhill:
+      return 45;
   }
   return 0;
 }
@@ -128,7 +131,9 @@ NamePlace place_class_name(const TextureClass& texture_class) {
         for (int j = 0; j <= clay_steps; ++j) {
           const NamePlace candidate{{bounds.low.sand + static_cast<float>(i) * kCentreStep,
                                      bounds.low.clay + static_cast<float>(j) * kCentreStep},
-                                    font_size, direction, true};
+                                    font_size,
+                                    direction,
+                                    true};
           const float distance = squared_distance(candidate.centre, centroid);
           if (distance < best_distance && box_fits(corners, name_box(characters, candidate))) {
             best = candidate;

@@ -25,7 +25,8 @@ bool on_plane(float sand, float clay) {
 }
 
 std::uint64_t finest_cell(float value) {
-  return static_cast<std::uint64_t>(std::lround(value * static_cast<float>(kFinestCellsPerPercent)));
+  return static_cast<std::uint64_t>(
+      std::lround(value * static_cast<float>(kFinestCellsPerPercent)));
 }
 
 struct CellKey {

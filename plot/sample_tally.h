@@ -64,7 +64,7 @@ class SampleTally {
   std::uint64_t bad_records_ = 0;
   std::uint64_t off_plane_ = 0;
   bool grouped_ = false;
-  std::vector<Mark> each_sample_;                            // until grouped
+  std::vector<Mark> each_sample_;                           // until grouped
   std::unordered_map<std::uint64_t, std::uint64_t> cells_;  // 0.1 % cell key -> samples
 };
 

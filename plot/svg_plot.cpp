@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "plot/class_colours.h"
 #include "plot/name_layout.h"
@@ -88,8 +89,9 @@ void append_head(std::string& out, std::string_view file_name) {
   append_number(out, kWidth);
   out += ' ';
   append_number(out, kHeight);
-  out += "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\" font-size=\"13\">\n"
-         "<title>Soil texture: ";
+  out +=
+      "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\" font-size=\"13\">\n"
+      "<title>Soil texture: ";
   append_xml_text(out, file_name);
   out += "</title>\n<rect";
   append_attribute(out, "width", kWidth);
@@ -121,21 +123,24 @@ void append_classes(std::string& out) {
   out += "</g>\n";
 }
 
+// One path command and its numbers, as "M70 20" or "V620".
+void append_command(std::string& out, char command, std::initializer_list<double> numbers) {
+  out += command;
+  bool first = true;
+  for (const double number : numbers) {
+    if (!first) out += ' ';
+    append_number(out, number);
+    first = false;
+  }
+}
+
 void append_grid(std::string& out) {
   out += "<path id=\"grid\" stroke=\"#000000\" stroke-opacity=\"0.18\" stroke-width=\"0.6\" d=\"";
   for (int percent = kTickStep; percent < 100; percent += kTickStep) {
-    out += 'M';
-    append_number(out, x_of(percent));
-    out += ' ';
-    append_number(out, kPlaneTop);
-    out += 'V';
-    append_number(out, kPlaneBottom);
-    out += 'M';
-    append_number(out, kPlaneLeft);
-    out += ' ';
-    append_number(out, y_of(percent));
-    out += 'H';
-    append_number(out, kPlaneLeft + kPlaneSize);
+    append_command(out, 'M', {x_of(percent), kPlaneTop});
+    append_command(out, 'V', {kPlaneBottom});
+    append_command(out, 'M', {kPlaneLeft, y_of(percent)});
+    append_command(out, 'H', {kPlaneLeft + kPlaneSize});
   }
   out += "\"/>\n";
 }
@@ -148,18 +153,10 @@ void append_axes(std::string& out) {
   append_attribute(out, "height", kPlaneSize);
   out += " fill=\"none\" stroke=\"#000000\"/>\n<path id=\"ticks\" stroke=\"#000000\" d=\"";
   for (int percent = 0; percent <= 100; percent += kTickStep) {
-    out += 'M';
-    append_number(out, x_of(percent));
-    out += ' ';
-    append_number(out, kPlaneBottom);
-    out += 'v';
-    append_number(out, kTickLength);
-    out += 'M';
-    append_number(out, kPlaneLeft);
-    out += ' ';
-    append_number(out, y_of(percent));
-    out += 'h';
-    append_number(out, -kTickLength);
+    append_command(out, 'M', {x_of(percent), kPlaneBottom});
+    append_command(out, 'v', {kTickLength});
+    append_command(out, 'M', {kPlaneLeft, y_of(percent)});
+    append_command(out, 'h', {-kTickLength});
   }
   out += "\"/>\n<g id=\"tick-labels\" font-size=\"12\">\n";
   for (int percent = 0; percent <= 100; percent += kTickStep) {
@@ -183,9 +180,12 @@ void append_axes(std::string& out) {
 
 // Over grouped marks the names get a white halo, to be read on the dots' dark colours.
 void append_class_names(std::string& out, bool halo) {
-  out += "<g id=\"class-names\" fill=\"#333333\" text-anchor=\"middle\" "
-         "dominant-baseline=\"central\"";
-  if (halo) out += " stroke=\"#ffffff\" stroke-width=\"2.5\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
+  out +=
+      "<g id=\"class-names\" fill=\"#333333\" text-anchor=\"middle\" "
+      "dominant-baseline=\"central\"";
+  if (halo)
+    out +=
+        " stroke=\"#ffffff\" stroke-width=\"2.5\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
   out += ">\n";
   for (std::size_t i = 0; i < kTextureClasses.size(); ++i) {
     const NamePlace place = place_class_name(kTextureClasses[i]);
@@ -210,10 +210,11 @@ void append_class_names(std::string& out, bool halo) {
 
 float radius_of(const Mark& mark, const Marks& marks, std::uint64_t largest_count) {
   if (marks.cell == 0.0f) return kDotRadius;
-  const float largest = std::max(
-      kLargestGroupRadius, kLargestGroupRadiusPerCell * marks.cell * kPixelsPerPercent);
+  const float largest =
+      std::max(kLargestGroupRadius, kLargestGroupRadiusPerCell * marks.cell * kPixelsPerPercent);
   const double share = static_cast<double>(mark.count) / static_cast<double>(largest_count);
-  return kSmallestGroupRadius + (largest - kSmallestGroupRadius) * static_cast<float>(std::sqrt(share));
+  return kSmallestGroupRadius +
+         (largest - kSmallestGroupRadius) * static_cast<float>(std::sqrt(share));
 }
 
 void append_dot(std::string& out, const Mark& mark, float radius) {
@@ -226,20 +227,10 @@ void append_dot(std::string& out, const Mark& mark, float radius) {
 
 // A cross of two strokes, `half` pixels from its centre to each end.
 void append_cross_path(std::string& out, double x, double y, double half) {
-  out += 'M';
-  append_number(out, x - half);
-  out += ' ';
-  append_number(out, y - half);
-  out += 'l';
-  append_number(out, 2 * half);
-  out += ' ';
-  append_number(out, 2 * half);
-  out += 'm';
-  append_number(out, -2 * half);
-  out += " 0l";
-  append_number(out, 2 * half);
-  out += ' ';
-  append_number(out, -2 * half);
+  append_command(out, 'M', {x - half, y - half});
+  append_command(out, 'l', {2 * half, 2 * half});
+  append_command(out, 'm', {-2 * half, 0});
+  append_command(out, 'l', {2 * half, -2 * half});
 }
 
 // Single samples get a white rim so that each stays visible where they touch; grouped marks
@@ -285,8 +276,7 @@ void append_samples(std::string& out, const Marks& marks) {
   out += "</g>\n";
 }
 
-void append_legend_row(std::string& out, std::size_t class_index, int row,
-                       std::uint64_t count) {
+void append_legend_row(std::string& out, std::size_t class_index, int row, std::uint64_t count) {
   const int top = kLegendTop + row * kLegendRow;
   const double centre_x = kLegendLeft + 9;
   const double centre_y = top + 7;
@@ -318,8 +308,7 @@ void append_legend_row(std::string& out, std::size_t class_index, int row,
 
 void append_legend(std::string& out, const SampleTally& tally) {
   out += "<g id=\"legend\">\n";
-  append_text(out, kLegendLeft, kLegendTop - 8, "font-weight=\"bold\"",
-              "Samples by first class");
+  append_text(out, kLegendLeft, kLegendTop - 8, "font-weight=\"bold\"", "Samples by first class");
   for (std::size_t class_index = 0; class_index <= kUnknownClass; ++class_index) {
     append_legend_row(out, class_index, static_cast<int>(class_index) + 1,
                       tally.class_count(class_index));
@@ -329,8 +318,8 @@ void append_legend(std::string& out, const SampleTally& tally) {
   append_count(number, tally.samples());
   const int baseline = kLegendTop + total_row * kLegendRow + 12;
   append_text(out, kLegendLeft + 26, baseline, "font-weight=\"bold\"", "total");
-  append_text(out, kLegendLeft + kLegendWidth, baseline,
-              "text-anchor=\"end\" font-weight=\"bold\"", number);
+  append_text(out, kLegendLeft + kLegendWidth, baseline, "text-anchor=\"end\" font-weight=\"bold\"",
+              number);
   out += "</g>\n";
 }
 

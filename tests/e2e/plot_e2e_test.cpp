@@ -32,7 +32,11 @@ std::string caption_of(const std::string& svg) {
 
 TEST(PlotEndToEnd, UsageErrorsGoToStandardErrorWithStatus2) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"-x", "s.txt"}, {"s.txt", "-o"}, {"s.txt", "t.txt"}, {"-o", "a.svg", "-o", "b.svg", "s.txt"},
+      {},
+      {"-x", "s.txt"},
+      {"s.txt", "-o"},
+      {"s.txt", "t.txt"},
+      {"-o", "a.svg", "-o", "b.svg", "s.txt"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     Sandbox sandbox;

@@ -35,8 +35,15 @@ TEST(CommandLine, OptionsOperandsAndUsageErrors) {
       {{"-x", "s.txt"}, CommandLine::UsageError, "", "", "unknown option '-x'"},
       {{"--outputs=a", "s.txt"}, CommandLine::UsageError, "", "", "unknown option '--outputs=a'"},
       {{"s.txt", "-o"}, CommandLine::UsageError, "", "", "option '-o' needs a file name"},
-      {{"s.txt", "--output"}, CommandLine::UsageError, "", "", "option '--output' needs a file name"},
-      {{"-o", "a.svg", "-ob.svg", "s.txt"}, CommandLine::UsageError, "", "",
+      {{"s.txt", "--output"},
+       CommandLine::UsageError,
+       "",
+       "",
+       "option '--output' needs a file name"},
+      {{"-o", "a.svg", "-ob.svg", "s.txt"},
+       CommandLine::UsageError,
+       "",
+       "",
        "the output file is given more than once"},
       {{"--output=", "s.txt"}, CommandLine::UsageError, "", "", "the output file name is empty"},
   };
@@ -54,10 +61,10 @@ TEST(CommandLine, OptionsOperandsAndUsageErrors) {
 
 TEST(CommandLine, DefaultOutputIsTheBaseNameWithSvgInTheCurrentDirectory) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"samples.txt", "samples.svg"},   {"survey/2024/samples.txt", "samples.svg"},
-      {"samples", "samples.svg"},       {"a.b.txt", "a.b.svg"},
-      {".samples", ".samples.svg"},     {"../up.dir/samples", "samples.svg"},
-      {"plot.svg", "plot.svg.svg"},     {"data/plot.svg", "plot.svg.svg"},
+      {"samples.txt", "samples.svg"}, {"survey/2024/samples.txt", "samples.svg"},
+      {"samples", "samples.svg"},     {"a.b.txt", "a.b.svg"},
+      {".samples", ".samples.svg"},   {"../up.dir/samples", "samples.svg"},
+      {"plot.svg", "plot.svg.svg"},   {"data/plot.svg", "plot.svg.svg"},
   };
   for (const auto& [sample_file, expected] : cases) {
     EXPECT_EQ(default_output_name(sample_file), expected) << sample_file;

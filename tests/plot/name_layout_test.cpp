@@ -15,10 +15,10 @@ bool box_inside(const TextureClass& texture_class, const NameBox& box) {
       // box[0] to box[1] runs along the text, box[0] to box[3] across it.
       const float ahead = static_cast<float>(i) / kSteps;
       const float aside = static_cast<float>(j) / kSteps;
-      const float sand = box[0].sand + (box[1].sand - box[0].sand) * ahead +
-                         (box[3].sand - box[0].sand) * aside;
-      const float clay = box[0].clay + (box[1].clay - box[0].clay) * ahead +
-                         (box[3].clay - box[0].clay) * aside;
+      const float sand =
+          box[0].sand + (box[1].sand - box[0].sand) * ahead + (box[3].sand - box[0].sand) * aside;
+      const float clay =
+          box[0].clay + (box[1].clay - box[0].clay) * ahead + (box[3].clay - box[0].clay) * aside;
       if (!inside_polygon(texture_class.vertices, texture_class.vertex_count, sand, clay)) {
         return false;
       }

@@ -27,13 +27,12 @@ TEST(SampleTally, FirstClassIsTheFirstNameOfTheLabel) {
     std::size_t first;
   };
   const Case cases[] = {
-      {60, 18, kFranco},            // "/franco" alone, a prefix of other names
-      {64, 8, kFrancoArenoso},      // "/franco arenoso/franco/franco limoso"
-      {45, 27, kFranco},            // "/franco/franco limoso/franco argiloso"
-      {21, 12, kLimoso},            // "/limoso/franco limoso"
-      {40, 20, kFrancoLimoso},      {100, 0, kArenoso},
-      {0, 100, kArgiloso},          {60, 60, kUnknownClass},
-      {-5, 10, kUnknownClass},      {27, 0.00001f, kUnknownClass},
+      {60, 18, kFranco},        // "/franco" alone, a prefix of other names
+      {64, 8, kFrancoArenoso},  // "/franco arenoso/franco/franco limoso"
+      {45, 27, kFranco},        // "/franco/franco limoso/franco argiloso"
+      {21, 12, kLimoso},        // "/limoso/franco limoso"
+      {40, 20, kFrancoLimoso}, {100, 0, kArenoso},      {0, 100, kArgiloso},
+      {60, 60, kUnknownClass}, {-5, 10, kUnknownClass}, {27, 0.00001f, kUnknownClass},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(first_class_index(c.sand, c.clay), c.first) << c.sand << " " << c.clay;
