@@ -1,5 +1,6 @@
-// Runs the real grainmap as a user would: in a fresh temporary directory, with the typed answer
-// on standard input, capturing standard output, standard error and the exit status.
+// Runs the real grainmap (or grainmap-plot) as a user would: in a fresh temporary directory, with
+// the typed answer on standard input, capturing standard output, standard error and the exit
+// status.
 #pragma once
 
 #include <filesystem>
