@@ -85,22 +85,25 @@ void tally_samples(SampleFile& file, SampleTally& tally) {
   }
 }
 
-// Fills the tally; 0, or the host's error number when the file cannot be opened or read.
-int read_samples(std::string_view sample_file, SampleTally& tally, std::string_view& failed) {
+// What went wrong with a file: the verb of the message and the host's error number (0: nothing).
+struct FileFailure {
+  std::string_view verb;
+  int error = 0;
+};
+
+FileFailure read_samples(std::string_view sample_file, SampleTally& tally) {
   const host::OpenResult opened =
       host::open_file(sample_file, host::Access::ReadOnly, host::Existence::MustExist);
-  failed = "open";
-  if (opened.error != 0) return opened.error;
-  failed = "read";
+  if (opened.error != 0) return {"open", opened.error};
   // A directory opens for reading on Linux; only its first read would fail.
   if (host::kind_of_handle(opened.handle) == host::FileKind::Directory) {
     host::close_handle(opened.handle);
-    return EISDIR;
+    return {"read", EISDIR};
   }
   SampleFile file{opened.handle};
   tally_samples(file, tally);
   host::close_handle(opened.handle);
-  return file.read_error;
+  return {"read", file.read_error};
 }
 
 // Writes the whole document, then cuts what an older, longer file had behind it.
@@ -116,9 +119,8 @@ int write_plot(std::string_view output_file, std::string_view document) {
 
 int plot(const CommandLine& command) {
   SampleTally tally;
-  std::string_view failed;
-  if (const int error = read_samples(command.sample_file, tally, failed); error != 0) {
-    return fail_on_file(failed, command.sample_file, error);
+  if (const FileFailure failure = read_samples(command.sample_file, tally); failure.error != 0) {
+    return fail_on_file(failure.verb, command.sample_file, failure.error);
   }
   const std::string output = command.output_file.empty() ? default_output_name(command.sample_file)
                                                          : std::string(command.output_file);
