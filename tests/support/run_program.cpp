@@ -54,6 +54,8 @@ bool Sandbox::exists(std::string_view name) const {
 
 std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
 
+std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }
+
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
   // Only the standard streams pass to the program, whatever the test runner left open.
   ::close_range(STDERR_FILENO + 1, ~0u, 0);
@@ -79,6 +81,14 @@ void exec_grainmap() {
 
 namespace {
 
+[[noreturn]] void exec_program(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  ::execv(argv.front(), argv.data());
+  ::_exit(127);
+}
+
 void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput where) {
   switch (where) {
     case StandardOutput::Pipe:
@@ -100,8 +110,9 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
   }
 }
 
+// `command` empty: grainmap itself.
 [[noreturn]] void exec_child(const Sandbox& sandbox, int in, int out, int err,
-                             const RunOptions& options) {
+                             const RunOptions& options, const std::vector<std::string>& command) {
   if (options.close_stdin) {
     ::close(STDIN_FILENO);
   } else {
@@ -123,7 +134,8 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
     const rlimit limit{options.open_file_limit, options.open_file_limit};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
-  exec_grainmap();
+  if (command.empty()) exec_grainmap();
+  exec_program(command);
 }
 
 // Feeds `input` and drains both output pipes at once, so that no pipe fills up and blocks.
@@ -186,7 +198,8 @@ struct Started {
   int err;
 };
 
-Started start_grainmap(const Sandbox& sandbox, const RunOptions& options) {
+Started start_program(const Sandbox& sandbox, const RunOptions& options,
+                      const std::vector<std::string>& command = {}) {
   // A closed pipe end must not kill the test runner.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -196,7 +209,7 @@ Started start_grainmap(const Sandbox& sandbox, const RunOptions& options) {
   }
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) exec_child(sandbox, in[0], out[1], err[1], options);
+  if (child == 0) exec_child(sandbox, in[0], out[1], err[1], options, command);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
@@ -214,15 +227,25 @@ void wait_for_end(pid_t child, RunResult& result) {
 }  // namespace
 
 RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options) {
-  const Started started = start_grainmap(sandbox, options);
+  const Started started = start_program(sandbox, options);
   RunResult result;
   pump(started.in, input, started.out, started.err, result);
   wait_for_end(started.child, result);
   return result;
 }
 
+RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{grainmap_plot_executable()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const Started started = start_program(sandbox, RunOptions{}, command);
+  RunResult result;
+  pump(started.in, {}, started.out, started.err, result);
+  wait_for_end(started.child, result);
+  return result;
+}
+
 BackgroundRun::BackgroundRun(const Sandbox& sandbox, std::string_view input, RunOptions options) {
-  const Started started = start_grainmap(sandbox, options);
+  const Started started = start_program(sandbox, options);
   child_ = started.child;
   out_ = started.out;
   err_ = started.err;

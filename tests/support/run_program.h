@@ -1,5 +1,6 @@
-// Runs the real grainmap as a user would: in a fresh temporary directory, with the typed answer
-// on standard input, capturing standard output, standard error and the exit status.
+// Runs the real grainmap (or grainmap-plot) as a user would: in a fresh temporary directory, with
+// the typed answer on standard input, capturing standard output, standard error and the exit
+// status.
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grainmap::testing {
 
@@ -75,6 +77,9 @@ class BackgroundRun {
   int err_ = -1;
 };
 
+// Runs grainmap-plot with `arguments` (without the program name) and no standard input.
+RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments);
+
 // In a child about to run the program: only the standard streams stay open, the current
 // directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
 // fails), and the console-event signals have their default actions and are not blocked,
@@ -84,8 +89,9 @@ void prepare_child(const Sandbox& sandbox, bool as_unprivileged);
 // Runs the program in the calling (child) process; never returns.
 [[noreturn]] void exec_grainmap();
 
-// The path of the built program.
+// The paths of the built programs.
 std::string grainmap_executable();
+std::string grainmap_plot_executable();
 
 // The uid and gid the unprivileged runs use.
 inline constexpr unsigned kUnprivilegedId = 65534;

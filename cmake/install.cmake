@@ -1,0 +1,29 @@
+# cmake --install: the two programs, their man pages, and the texture and reader libraries
+# with their headers and the CMake package grainmap (targets grainmap::texture,
+# grainmap::reader and grainmap::host, which the reader's byte source is declared in).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(GRAINMAP_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/grainmap)
+
+install(TARGETS grainmap grainmap-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(page grainmap.1 grainmap-plot.1)
+  configure_file(man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# Headers keep their paths ("texture/classify_texture.h") under include/grainmap.
+install(TARGETS grainmap_texture grainmap_reader grainmap_host
+  EXPORT grainmapTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/grainmap)
+install(EXPORT grainmapTargets NAMESPACE grainmap:: DESTINATION ${GRAINMAP_PACKAGE_DIR})
+
+configure_package_config_file(cmake/grainmapConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/grainmapConfig.cmake INSTALL_DESTINATION ${GRAINMAP_PACKAGE_DIR})
+# 0.x: a new minor version may change the libraries' interfaces.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/grainmapConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/grainmapConfig.cmake
+              ${PROJECT_BINARY_DIR}/grainmapConfigVersion.cmake
+        DESTINATION ${GRAINMAP_PACKAGE_DIR})

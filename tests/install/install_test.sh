@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# cmake --install into a fresh prefix, then a project of its own finds the package, links
+# grainmap::texture and grainmap::reader, and classifies; the installed programs and man pages
+# are where a user looks for them.
+# Usage: install_test.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX_COMPILER CXX_FLAGS
+set -euo pipefail
+build_dir=$1
+consumer_source=$2
+compiler=$3
+flags=$4
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log"
+
+for file in bin/grainmap bin/grainmap-plot share/man/man1/grainmap.1 share/man/man1/grainmap-plot.1 \
+            include/grainmap/texture/classify_texture.h include/grainmap/driver/sample_reader.h; do
+  if [ ! -e "$prefix/$file" ]; then
+    echo "FAIL: not installed: $file"
+    exit 1
+  fi
+done
+version=$("$prefix/bin/grainmap-plot" --version)
+[ "$version" = "grainmap-plot 0.1.0" ] || { echo "FAIL: installed grainmap-plot says '$version'"; exit 1; }
+
+cmake -S "$consumer_source" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS="$flags" >"$work/configure.log" ||
+  { cat "$work/configure.log"; exit 1; }
+cmake --build "$work/consumer" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
+
+expected=$'40 20 /franco limoso\nbad record 59\n45 27 /franco/franco limoso/franco argiloso'
+actual=$("$work/consumer/consumer")
+if [ "$actual" != "$expected" ]; then
+  printf 'FAIL: the consumer printed\n%s\ninstead of\n%s\n' "$actual" "$expected"
+  exit 1
+fi
+echo "installed package found, linked and used"
