@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "driver/decimal_to_float.h"
@@ -76,14 +77,14 @@ int without_trailing_zeros(const Mantissa& mantissa) {
   return kept;
 }
 
-constexpr int kMaxPlainDigits = 7;  // 9999999 < 2^24: every such integer is an exact float
-constexpr std::array<float, kMaxPlainDigits + 1> kPlainPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f,
-                                                                    1e4f, 1e5f, 1e6f, 1e7f};
+}  // namespace
 
-// The common sample value: an optional sign and at most seven digits with at most one point
-// ("40", "-12.35"). Its digits form an exact float N and its point an exact power of ten, so
-// one IEEE division gives the correctly rounded value, exactly as the general path would.
-bool convert_plain_decimal(std::string_view text, Conversion& result) {
+// Its digits form an exact float N (9999999 < 2^24) and its point an exact power of ten, so one
+// IEEE division gives the correctly rounded value, exactly as the general path would.
+std::optional<float> plain_decimal_value(std::string_view text) {
+  constexpr int kMaxPlainDigits = 7;
+  constexpr std::array<float, kMaxPlainDigits + 1> kPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f,
+                                                                1e4f, 1e5f, 1e6f, 1e7f};
   std::size_t at = text.empty() || !is_sign(text[0]) ? 0 : 1;
   std::uint32_t digits = 0;
   int digit_count = 0;
@@ -98,21 +99,18 @@ bool convert_plain_decimal(std::string_view text, Conversion& result) {
       ++digit_count;
       fraction_digits += after_point ? 1 : 0;
     } else {
-      return false;
+      return std::nullopt;
     }
   }
-  if (digit_count == 0) return false;
-  const float magnitude = static_cast<float>(digits) / kPlainPowersOfTen[static_cast<std::size_t>(
-                                                           fraction_digits)];
+  if (digit_count == 0) return std::nullopt;
+  const float magnitude =
+      static_cast<float>(digits) / kPowersOfTen[static_cast<std::size_t>(fraction_digits)];
   // No nonzero digit gives +0.0 whatever the sign.
-  result = {digits != 0 && text[0] == '-' ? -magnitude : magnitude, true};
-  return true;
+  return digits != 0 && text[0] == '-' ? -magnitude : magnitude;
 }
 
-}  // namespace
-
 Conversion convert_number(std::string_view text) {
-  if (Conversion plain; convert_plain_decimal(text, plain)) return plain;
+  if (const std::optional<float> plain = plain_decimal_value(text)) return {*plain, true};
   std::size_t at = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && is_sign(text[0])) ++at;

@@ -19,6 +19,7 @@
 //  6. Never allocates; linear in the length of the text, however long.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace grainmap {
@@ -29,5 +30,10 @@ struct Conversion {
 };
 
 Conversion convert_number(std::string_view text);
+
+// The common sample value alone: an optional sign and at most seven digits with at most one
+// point ("40", "-12.35", ".5"), nothing else. Its value is exactly convert_number's; nullopt
+// for any other text.
+std::optional<float> plain_decimal_value(std::string_view text);
 
 }  // namespace grainmap

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,22 @@ TEST(ReadSample, LineTooLongToHoldIsAnErrorOnItsOwn) {
     reads.push_back({outcome.kind, outcome.status, pair.sand, pair.clay});
   }
   EXPECT_EQ(reads, (std::vector{error(22), ok(50, 10), kEnd}));
+}
+
+// Most lines are taken by a shortcut that skips the full scan. A blank line in front sends the
+// same line through the full scan, which must read it the same way, whatever the line holds.
+TEST(ReadSample, ShortcutForPlainLinesMatchesTheFullScan) {
+  const std::vector<std::string> kPieces = {
+      "40", "20.5", "-3", "+.5", "0", "-0.0", "1234567", "12345678", "7.", ".", "-", "4-5",
+      "1.2.3", " ", "  ", "\t", ",", "/", ")", "(", "*", "2*", "e1", "D", "T", "x", "'", ";"};
+  std::mt19937 random(1222);
+  std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 7);
+  for (int i = 0; i < 100000; ++i) {
+    std::string line;
+    for (int n = length(random); n > 0; --n) line += kPieces[piece(random)];
+    ASSERT_EQ(read_all(line + "\n"), read_all("\n" + line + "\n")) << "line: \"" << line << "\"";
+  }
 }
 
 }  // namespace
