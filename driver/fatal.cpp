@@ -205,6 +205,8 @@ void on_console_event(host::ConsoleEvent event) {
   ReportBlock report;
   add_message_line(report, kConsoleEventAbort, 0, row->name);
   host::write_bytes(host::kStandardError, report.view());
+  // The event thread's descriptor table holds none of the connections (host.h), so the
+  // sequence closes nothing here; the end of the process releases them.
   run_exit_sequence();
   host::exit_process(row->exit_status);
 }

@@ -99,6 +99,11 @@ ConsoleEvent event_of_signal(std::uint32_t signal) {
 }
 
 void* take_console_events(void*) {
+  // A descriptor table of its own: while two threads share one, every read and write of the
+  // main thread pays for reference counts and a position lock on its file. This thread needs
+  // only standard error and its signal descriptor, which the copy keeps; the connections the
+  // main thread opens later are not in the copy, and the end of the process releases them.
+  ::unshare(CLONE_FILES);
   for (;;) {
     pollfd ready{g_event_signals, POLLIN, 0};
     if (::poll(&ready, 1, -1) <= 0) continue;

@@ -11,8 +11,10 @@
 //     one process conflict as two processes do; EWOULDBLOCK when someone else holds it.
 //  4. Console events (interrupt, break and hang-up signals) are taken on a thread of their own:
 //     listen_for_console_events blocks them in the calling thread, which every later thread
-//     inherits, and hands each one to `handler` on that thread. A hang-up signal the process
-//     was started with ignored (nohup) stays ignored; no other signal is touched.
+//     inherits, and hands each one to `handler` on that thread. That thread has a copy of the
+//     descriptor table made when it starts: descriptors opened later are not in it. A hang-up
+//     signal the process was started with ignored (nohup) stays ignored; no other signal is
+//     touched.
 //  5. The stack walk loads the unwinder, which allocates, on its first use only;
 //     prepare_call_stack_walk makes that use early, while memory is at hand.
 #pragma once
