@@ -29,7 +29,7 @@ constexpr std::string_view kErrorText = "ERROR - please check your inputs";
 constexpr std::string_view kClosingText = "Your output file is grainmap.out";
 constexpr std::string_view kReportFileName = "grainmap.out";
 
-// One record assembled in place: the longest is a report line, 1 + 5 + 1 + 5 + 1 + 41 characters.
+// One dialogue or error record assembled in place.
 class RecordText {
  public:
   RecordText& operator<<(std::string_view part) {
@@ -80,11 +80,27 @@ host::IoResult read_sample_file(void*, std::span<char> buffer) {
   return read_from(kSampleFile, buffer);
 }
 
+template <std::size_t N>
+char* put(char* at, const std::array<char, N>& characters) {
+  return std::copy(characters.begin(), characters.end(), at);
+}
+
+// " " sand " " clay " " and the label's names without their leading "/". Every copy has a
+// fixed length: the label goes in whole, and the line end then lands just after its names.
 void write_report_line(const SamplePair& pair, const TextureLabel& label) {
-  RecordText record;
-  record << " " << fixed_field(pair.sand).view() << " " << fixed_field(pair.clay).view() << " "
-         << label.names().substr(1);
-  write_on(kReportFile, record.finished());
+  std::array<char, 1 + kFixedFieldWidth + 1 + kFixedFieldWidth + 1 + kTextureLabelLength - 1 +
+                       kLineEnd.size()>
+      record;
+  char* at = record.data();
+  *at++ = ' ';
+  at = put(at, fixed_field(pair.sand).text);
+  *at++ = ' ';
+  at = put(at, fixed_field(pair.clay).text);
+  *at++ = ' ';
+  std::copy(label.text.begin() + 1, label.text.end(), at);
+  at += label.names_length - 1;
+  at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
+  write_on(kReportFile, {record.data(), static_cast<std::size_t>(at - record.data())});
 }
 
 void write_error_line() {

@@ -161,7 +161,9 @@ class BusyMark {
   explicit BusyMark(FileConnection& connection) : connection_(connection) {
     connection_.busy.store(true);
   }
-  ~BusyMark() { connection_.busy.store(false); }
+  // Only the mark must be seen before the operation starts; its end may be seen late, when
+  // the exit sequence then skips the connection all the same.
+  ~BusyMark() { connection_.busy.store(false, std::memory_order_release); }
   BusyMark(const BusyMark&) = delete;
   BusyMark& operator=(const BusyMark&) = delete;
 

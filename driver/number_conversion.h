@@ -19,6 +19,7 @@
 //  6. Never allocates; linear in the length of the text, however long.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -31,9 +32,19 @@ struct Conversion {
 
 Conversion convert_number(std::string_view text);
 
-// The common sample value alone: an optional sign and at most seven digits with at most one
-// point ("40", "-12.35", ".5"), nothing else. Its value is exactly convert_number's; nullopt
-// for any other text.
+// The common sample value: an optional sign and at most seven digits with at most one point
+// ("40", "-12.35", ".5"). scan_plain_decimal reads it at the start of `text`, up to the first
+// character that is neither a digit nor the first point; `ok` when that took 1 to 7 digits,
+// and then `value` is exactly convert_number's for the characters taken.
+struct PlainDecimal {
+  float value = 0.0f;
+  std::size_t length = 0;  // characters taken
+  bool ok = false;
+};
+
+PlainDecimal scan_plain_decimal(std::string_view text);
+
+// The whole text as a plain decimal; nullopt for any other text.
 std::optional<float> plain_decimal_value(std::string_view text);
 
 }  // namespace grainmap

@@ -359,36 +359,39 @@ float SampleScan::read_truth() {
   return letter == 'T' || letter == 't' ? -1.0f : 0.0f;
 }
 
-// The plain number text starting at `at`, up to the first character no plain decimal holds.
-std::string_view plain_number_text(std::string_view line, std::size_t& at) {
-  const std::size_t start = at;
-  while (at < line.size() && (is_digit(line[at]) || is_sign(line[at]) || line[at] == '.')) ++at;
-  return line.substr(start, at - start);
-}
-
 void skip_blanks_and_tabs(std::string_view line, std::size_t& at) {
   while (at < line.size() && is_blank_or_tab(line[at])) ++at;
 }
 
+// The plain decimal at `at` (scan_plain_decimal), taken only when the full scan's number text
+// ends where it does: the next character is no sign and no second point.
+std::optional<float> take_plain_decimal(std::string_view line, std::size_t& at) {
+  const PlainDecimal plain = scan_plain_decimal(line.substr(at));
+  at += plain.length;
+  if (!plain.ok || (at < line.size() && (is_sign(line[at]) || line[at] == '.'))) {
+    return std::nullopt;
+  }
+  return plain.value;
+}
+
 // The line of almost every sample file, "40.5 20.3" or "40,20", taken without the full scan:
-// blanks or tabs, a plain decimal (plain_decimal_value) ended by a blank, tab or comma,
-// blanks or tabs with at most one comma among them, and a second plain decimal ended by the
-// end of the line, a blank, a tab, a comma, a slash or a closing parenthesis. On such a line
-// the full scan finds the same two number items (each text ends where the plain decimal
-// does, passes the lexical check and converts through plain_decimal_value), the comma only
-// separates, and the rest of the line is never examined. Any other line, and nothing is
-// taken, goes to the full scan.
+// blanks or tabs, a plain decimal (scan_plain_decimal) ended by a blank, tab or comma, blanks
+// or tabs with at most one comma among them, and a second plain decimal ended by the end of
+// the line, a blank, a tab, a comma, a slash or a closing parenthesis. On such a line the full
+// scan finds the same two number items (each text ends where the plain decimal does, passes
+// the lexical check and converts to the same value), the comma only separates, and the rest of
+// the line is never examined. Any other line, and nothing is taken, goes to the full scan.
 bool read_plain_pair(std::string_view line, SamplePair& pair) {
   std::size_t at = 0;
   skip_blanks_and_tabs(line, at);
-  const std::optional<float> sand = plain_decimal_value(plain_number_text(line, at));
+  const std::optional<float> sand = take_plain_decimal(line, at);
   if (!sand || at == line.size() || !(is_blank_or_tab(line[at]) || line[at] == ',')) {
     return false;
   }
   skip_blanks_and_tabs(line, at);
   if (at < line.size() && line[at] == ',') ++at;
   skip_blanks_and_tabs(line, at);
-  const std::optional<float> clay = plain_decimal_value(plain_number_text(line, at));
+  const std::optional<float> clay = take_plain_decimal(line, at);
   if (!clay || (at < line.size() && !ends_item_text(line[at]))) return false;
   pair = {*sand, *clay};
   return true;

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +48,13 @@ OpenResult clear_of_standard_streams(Handle handle) {
   const int error = moved < 0 ? errno : 0;
   ::close(handle);
   return {moved < 0 ? kNoHandle : moved, error};
+}
+
+// No thread of this process is ever cancelled, so a write need not be a cancellation point.
+// Once the console-event thread exists, libc's write pays for cancellation bookkeeping (two
+// atomic operations) around every call; the plain system call does not.
+ssize_t write_once(Handle handle, const char* bytes, std::size_t size) {
+  return ::syscall(SYS_write, handle, bytes, size);
 }
 
 FileKind kind_of_mode(mode_t mode) {
@@ -164,7 +172,7 @@ int lock_file(Handle handle, LockKind kind) {
 IoResult write_bytes(Handle handle, std::string_view bytes) {
   IoResult result;
   while (result.bytes < bytes.size()) {
-    const ssize_t n = ::write(handle, bytes.data() + result.bytes, bytes.size() - result.bytes);
+    const ssize_t n = write_once(handle, bytes.data() + result.bytes, bytes.size() - result.bytes);
     if (n < 0) {
       if (errno == EINTR) continue;
       result.error = errno;

@@ -1,8 +1,9 @@
 #include "texture/classify_texture.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "texture/class_bounds.h"
+#include "texture/class_grid.h"
 #include "texture/fixed_field.h"
 #include "texture/inside_polygon.h"
 
@@ -53,10 +54,12 @@ void write_unknown_texture_warning(float sand, float clay, RecordSink write_warn
 
 TextureLabel classify_texture(float sand, float clay, RecordSink write_warning) {
   LabelBuilder label;
-  for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
+  const ClassCandidates candidates = class_candidates(sand, clay);
+  // Rows in table order; a row in neither set is certain not to hold the point (class_grid.h).
+  for (unsigned rows = candidates.held | candidates.tested; rows != 0; rows &= rows - 1) {
+    const auto row = static_cast<std::size_t>(std::countr_zero(rows));
     const TextureClass& texture_class = kTextureClasses[row];
-    // Outside its bounds the polygon test is certain to give false (class_bounds.h).
-    if (kClassBounds[row].may_hold(sand, clay) &&
+    if ((candidates.held >> row & 1u) != 0 ||
         inside_polygon(texture_class.vertices, texture_class.vertex_count, sand, clay)) {
       label.append(texture_class.name);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace grainmap {
 namespace {
@@ -17,29 +18,29 @@ std::uint32_t rounded_tenths(float magnitude) {
   return tenths - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
+char digit(std::uint32_t value) { return static_cast<char>('0' + value); }
+
 }  // namespace
 
 FixedField fixed_field(float value) {
   const float magnitude = std::fabs(value);
-  if (!(magnitude < 1e4f) || std::fpclassify(value) == FP_SUBNORMAL) return kOverflowField;
+  const bool subnormal = magnitude < std::numeric_limits<float>::min() && magnitude != 0.0f;
+  if (!(magnitude < 1e4f) || subnormal) return kOverflowField;
   const std::uint32_t tenths = rounded_tenths(magnitude);
   const bool negative = std::signbit(value) && tenths != 0;
+  // "999.9" and "-99.9" are the widest that fit.
+  if (tenths > 9999 || (negative && tenths > 999)) return kOverflowField;
 
-  // Built right to left: decimal digit, point, integer digits, sign.
-  FixedField field{{' ', ' ', ' ', ' ', ' '}};
-  std::size_t at = kFixedFieldWidth;
-  field.text[--at] = static_cast<char>('0' + tenths % 10);
-  field.text[--at] = '.';
-  std::uint32_t whole = tenths / 10;
-  do {
-    if (at == 0) return kOverflowField;
-    field.text[--at] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  if (negative) {
-    if (at == 0) return kOverflowField;
-    field.text[--at] = '-';
-  }
+  // Digits right to left, each the remainder of a division by a constant.
+  const std::uint32_t whole = tenths / 10;
+  const std::uint32_t tens = whole / 10;
+  const std::uint32_t hundreds = tens / 10;
+  FixedField field{{' ', ' ', ' ', '.', ' '}};
+  field.text[4] = digit(tenths - whole * 10);
+  field.text[2] = digit(whole - tens * 10);
+  if (whole >= 10) field.text[1] = digit(tens - hundreds * 10);
+  if (whole >= 100) field.text[0] = digit(hundreds);
+  if (negative) field.text[whole >= 10 ? 0 : 1] = '-';
   return field;
 }
 

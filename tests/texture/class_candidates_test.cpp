@@ -1,6 +1,7 @@
-// The classifier skips the polygon test outside each class's bounds; its labels must be those
-// of testing every class.
-#include "texture/class_bounds.h"
+// The classifier takes the classes that hold a point from its grid cell (or, off the grid,
+// skips the polygon test outside each class's bounds); its labels must be those of testing
+// every class.
+#include "texture/class_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,37 @@ std::vector<Vertex> points_near_boundaries() {
   return points;
 }
 
-TEST(ClassBounds, SkippingGivesTheLabelsOfTestingEveryClass) {
+// Where an edge passes from one grid cell into the next, the cells on either side are the
+// ones a wrong grid would misjudge: points around each crossing of an edge with a grid line.
+std::vector<Vertex> points_near_grid_crossings() {
+  std::vector<Vertex> points;
+  const float kOffsets[] = {0.0f, 1e-5f, -1e-5f, 4e-4f, -4e-4f, 9e-4f, -9e-4f, 5e-3f, -5e-3f};
+  const auto add_around = [&](float sand, float clay) {
+    for (float dx : kOffsets) {
+      for (float dy : kOffsets) points.push_back({sand + dx, clay + dy});
+    }
+  };
+  for (const TextureClass& row : kTextureClasses) {
+    for (std::int32_t i = 0; i < row.vertex_count; ++i) {
+      const Vertex a = row.vertices[static_cast<std::size_t>(i)];
+      const Vertex b = row.vertices[static_cast<std::size_t>((i + 1) % row.vertex_count)];
+      for (std::size_t line = 0; line <= kGridCellsPerSide; ++line) {
+        const float at = static_cast<float>(line) * kGridCellSize;
+        if ((a.sand - at) * (b.sand - at) < 0.0f) {
+          add_around(at, a.clay + (b.clay - a.clay) * (at - a.sand) / (b.sand - a.sand));
+        }
+        if ((a.clay - at) * (b.clay - at) < 0.0f) {
+          add_around(a.sand + (b.sand - a.sand) * (at - a.clay) / (b.clay - a.clay), at);
+        }
+      }
+    }
+  }
+  return points;
+}
+
+TEST(ClassCandidates, GiveTheLabelsOfTestingEveryClass) {
   for (const Vertex p : points_near_boundaries()) expect_same_label(p.sand, p.clay);
+  for (const Vertex p : points_near_grid_crossings()) expect_same_label(p.sand, p.clay);
   for (int sand = -20; sand <= 1020; ++sand) {
     for (int clay = -20; clay <= 1020; clay += 3) {
       expect_same_label(static_cast<float>(sand) / 10.0f, static_cast<float>(clay) / 10.0f);
@@ -76,9 +106,10 @@ TEST(ClassBounds, SkippingGivesTheLabelsOfTestingEveryClass) {
   for (int i = 0; i < 200000; ++i) expect_same_label(percent(random), percent(random));
 }
 
-TEST(ClassBounds, SkippingKeepsTheLabelsOfExtremeValues) {
+TEST(ClassCandidates, KeepTheLabelsOfExtremeValues) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  const float kExtremes[] = {0.0f, -0.0f, 1e-40f, -1e-40f, 1e-30f, 50.0f, 1e30f, -1e30f,
+  const float kExtremes[] = {0.0f, -0.0f, 1e-40f, -1e-40f, 1e-30f, 50.0f, kGridExtent,
+                             std::nextafter(kGridExtent, 0.0f), 1e30f, -1e30f,
                              std::numeric_limits<float>::max(), -kInf, kInf,
                              std::numeric_limits<float>::quiet_NaN()};
   for (float sand : kExtremes) {

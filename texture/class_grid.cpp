@@ -1,0 +1,120 @@
+#include "texture/class_grid.h"
+
+#include <algorithm>
+
+namespace grainmap {
+namespace {
+
+struct Box {
+  double min_sand;
+  double max_sand;
+  double min_clay;
+  double max_clay;
+};
+
+// Cross products this close to zero count as touching, so that rounding can only make a
+// cell tested.
+constexpr double kTouchingSlack = 1e-9;
+
+constexpr Vertex vertex(const TextureClass& row, std::int32_t i) {
+  return row.vertices[static_cast<std::size_t>((i + row.vertex_count) % row.vertex_count)];
+}
+
+// Which side of the line through a and b the point lies on, times the edge's length.
+constexpr double side_of_line(Vertex a, Vertex b, double sand, double clay) {
+  const double run = static_cast<double>(b.sand) - static_cast<double>(a.sand);
+  const double rise = static_cast<double>(b.clay) - static_cast<double>(a.clay);
+  return run * (clay - static_cast<double>(a.clay)) - rise * (sand - static_cast<double>(a.sand));
+}
+
+// The closed segment and the closed box meet unless one of their separating axes (the two
+// coordinates and the segment's normal) parts them.
+constexpr bool segment_meets_box(Vertex a, Vertex b, const Box& box) {
+  if (std::max(a.sand, b.sand) < box.min_sand || std::min(a.sand, b.sand) > box.max_sand ||
+      std::max(a.clay, b.clay) < box.min_clay || std::min(a.clay, b.clay) > box.max_clay) {
+    return false;
+  }
+  int above = 0;
+  int below = 0;
+  for (const double sand : {box.min_sand, box.max_sand}) {
+    for (const double clay : {box.min_clay, box.max_clay}) {
+      const double side = side_of_line(a, b, sand, clay);
+      above += side > kTouchingSlack ? 1 : 0;
+      below += side < -kTouchingSlack ? 1 : 0;
+    }
+  }
+  return above != 4 && below != 4;
+}
+
+constexpr bool boundary_meets_box(const TextureClass& row, const Box& box) {
+  for (std::int32_t i = 0; i < row.vertex_count; ++i) {
+    if (segment_meets_box(vertex(row, i - 1), vertex(row, i), box)) return true;
+  }
+  return false;
+}
+
+// Crossing count of a ray downwards from the point; asked only far from the boundary, where
+// rounding cannot change it.
+constexpr bool polygon_holds(const TextureClass& row, double sand, double clay) {
+  bool inside = false;
+  for (std::int32_t i = 0; i < row.vertex_count; ++i) {
+    const Vertex a = vertex(row, i - 1);
+    const Vertex b = vertex(row, i);
+    if ((a.sand > sand) == (b.sand > sand)) continue;
+    const double clay_on_edge =
+        a.clay + (sand - a.sand) * (static_cast<double>(b.clay) - a.clay) /
+                     (static_cast<double>(b.sand) - a.sand);
+    if (clay_on_edge < clay) inside = !inside;
+  }
+  return inside;
+}
+
+constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t clay_cell) {
+  const double cell = kGridCellSize;
+  const double margin = kClayMargin;
+  const double min_sand = static_cast<double>(sand_cell) * cell;
+  const double min_clay = static_cast<double>(clay_cell) * cell;
+  const Box widened{min_sand - margin, min_sand + cell + margin, min_clay - margin,
+                    min_clay + cell + margin};
+  ClassCandidates candidates;
+  for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
+    const ClassBounds& bounds = kClassBounds[row];
+    // A polygon within its bounds that miss the widened cell neither meets nor holds it.
+    if (bounds.max_sand < widened.min_sand || bounds.min_sand > widened.max_sand ||
+        bounds.max_clay < widened.min_clay || bounds.min_clay > widened.max_clay) {
+      continue;
+    }
+    const auto bit = static_cast<std::uint16_t>(1u << row);
+    if (boundary_meets_box(kTextureClasses[row], widened)) {
+      candidates.tested |= bit;
+    } else if (polygon_holds(kTextureClasses[row], min_sand + cell / 2, min_clay + cell / 2)) {
+      candidates.held |= bit;
+    }
+  }
+  return candidates;
+}
+
+}  // namespace
+
+constinit const std::array<ClassCandidates, kGridCellsPerSide * kGridCellsPerSide> kClassGrid =
+    [] {
+      std::array<ClassCandidates, kGridCellsPerSide * kGridCellsPerSide> grid{};
+      for (std::size_t sand_cell = 0; sand_cell < kGridCellsPerSide; ++sand_cell) {
+        for (std::size_t clay_cell = 0; clay_cell < kGridCellsPerSide; ++clay_cell) {
+          grid[sand_cell * kGridCellsPerSide + clay_cell] = candidates_of_cell(sand_cell, clay_cell);
+        }
+      }
+      return grid;
+    }();
+
+ClassCandidates candidates_off_grid(float sand, float clay) {
+  ClassCandidates candidates;
+  for (std::size_t row = 0; row < kClassBounds.size(); ++row) {
+    if (kClassBounds[row].may_hold(sand, clay)) {
+      candidates.tested |= static_cast<std::uint16_t>(1u << row);
+    }
+  }
+  return candidates;
+}
+
+}  // namespace grainmap
