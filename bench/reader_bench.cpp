@@ -1,5 +1,6 @@
 // Cost of reading samples: the line reader, the free-form scan and the exact conversion, over a
-// generated file of one million samples held in memory (so that no system call is counted).
+// generated file of one million samples held in memory (so that no system call is counted);
+// and, beside it, of reading and classifying them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 
 #include "driver/number_conversion.h"
 #include "driver/sample_reader.h"
+#include "texture/classify_texture.h"
+#include "texture/fixed_field.h"
 
 namespace {
 
@@ -90,6 +93,27 @@ void BM_ReadLongDigits(benchmark::State& state) {
   read_whole_file(state, file);
 }
 BENCHMARK(BM_ReadLongDigits)->Unit(benchmark::kMillisecond);
+
+void discard_record(std::string_view) {}
+
+// Everything a run does for a sample but assemble and write its report line: read, classify,
+// and both fixed-point fields.
+void BM_ClassifySurveyFile(benchmark::State& state) {
+  static const std::string file = survey_file();
+  for (auto _ : state) {
+    Memory memory{&file, 0};
+    grainmap::RecordReader reader({read_memory, &memory, false});
+    for (;;) {
+      grainmap::SamplePair pair{0.0f, 0.0f};
+      if (grainmap::read_sample(reader, pair).kind == grainmap::ReadOutcome::EndOfFile) break;
+      benchmark::DoNotOptimize(grainmap::classify_texture(pair.sand, pair.clay, discard_record));
+      benchmark::DoNotOptimize(grainmap::fixed_field(pair.sand));
+      benchmark::DoNotOptimize(grainmap::fixed_field(pair.clay));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_ClassifySurveyFile)->Unit(benchmark::kMillisecond);
 
 // One number text at a time: the short decimals of survey data, and long exact texts.
 void convert_texts(benchmark::State& state, const std::vector<std::string>& texts) {

@@ -79,35 +79,6 @@ int without_trailing_zeros(const Mantissa& mantissa) {
 
 }  // namespace
 
-// Its digits form an exact float N (9999999 < 2^24) and its point an exact power of ten, so one
-// IEEE division gives the correctly rounded value, exactly as the general path would.
-PlainDecimal scan_plain_decimal(std::string_view text) {
-  constexpr std::size_t kMaxPlainDigits = 7;
-  static constexpr std::array<float, kMaxPlainDigits + 1> kPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f,
-                                                                       1e4f, 1e5f, 1e6f, 1e7f};
-  const bool negative = !text.empty() && text[0] == '-';
-  std::size_t at = text.empty() || !is_sign(text[0]) ? 0 : 1;
-  std::uint32_t digits = 0;  // wraps past 9 digits, when the text is not plain anyway
-  std::size_t digit_count = 0;
-  std::size_t point_after = kMaxPlainDigits + 1;  // digits before the point; none yet
-  for (; at < text.size(); ++at) {
-    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at]) - '0');
-    if (digit < 10) {
-      digits = digits * 10 + digit;
-      ++digit_count;
-    } else if (text[at] == '.' && point_after > kMaxPlainDigits) {
-      point_after = digit_count;
-    } else {
-      break;
-    }
-  }
-  if (digit_count == 0 || digit_count > kMaxPlainDigits) return {0.0f, at, false};
-  const std::size_t fraction_digits = point_after > kMaxPlainDigits ? 0 : digit_count - point_after;
-  const float magnitude = static_cast<float>(digits) / kPowersOfTen[fraction_digits];
-  // No nonzero digit gives +0.0 whatever the sign.
-  return {digits != 0 && negative ? -magnitude : magnitude, at, true};
-}
-
 std::optional<float> plain_decimal_value(std::string_view text) {
   const PlainDecimal plain = scan_plain_decimal(text);
   if (!plain.ok || plain.length != text.size()) return std::nullopt;

@@ -19,9 +19,13 @@
 //  6. Never allocates; linear in the length of the text, however long.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "driver/number_text.h"
 
 namespace grainmap {
 
@@ -42,7 +46,34 @@ struct PlainDecimal {
   bool ok = false;
 };
 
-PlainDecimal scan_plain_decimal(std::string_view text);
+// Its digits form an exact float N (9999999 < 2^24) and its point an exact power of ten, so one
+// IEEE division gives the correctly rounded value, exactly as the general path would.
+inline PlainDecimal scan_plain_decimal(std::string_view text) {
+  constexpr std::size_t kMaxPlainDigits = 7;
+  static constexpr std::array<float, kMaxPlainDigits + 1> kPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f,
+                                                                       1e4f, 1e5f, 1e6f, 1e7f};
+  const bool negative = !text.empty() && text[0] == '-';
+  std::size_t at = text.empty() || !is_sign(text[0]) ? 0 : 1;
+  std::uint32_t digits = 0;  // wraps past 9 digits, when the text is not plain anyway
+  std::size_t digit_count = 0;
+  std::size_t point_after = kMaxPlainDigits + 1;  // digits before the point; none yet
+  for (; at < text.size(); ++at) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at]) - '0');
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+      ++digit_count;
+    } else if (text[at] == '.' && point_after > kMaxPlainDigits) {
+      point_after = digit_count;
+    } else {
+      break;
+    }
+  }
+  if (digit_count == 0 || digit_count > kMaxPlainDigits) return {0.0f, at, false};
+  const std::size_t fraction_digits = point_after > kMaxPlainDigits ? 0 : digit_count - point_after;
+  const float magnitude = static_cast<float>(digits) / kPowersOfTen[fraction_digits];
+  // No nonzero digit gives +0.0 whatever the sign.
+  return {digits != 0 && negative ? -magnitude : magnitude, at, true};
+}
 
 // The whole text as a plain decimal; nullopt for any other text.
 std::optional<float> plain_decimal_value(std::string_view text);

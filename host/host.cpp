@@ -78,6 +78,7 @@ Handle g_event_signals = kNoHandle;  // signalfd of kEventSignals
 // Set as soon as an event signal is seen and before it is taken off the pending set, so that
 // at every moment either the signal is pending or this is set (console_event_arriving).
 std::atomic<bool> g_event_arriving{false};
+std::atomic<bool> g_event_thread_has_own_table{false};
 
 // The event signals to take. A hang-up ignored by whoever started the process (nohup) stays
 // ignored: the user asked for the run to outlive the terminal. The interrupt and break signals
@@ -112,6 +113,8 @@ void* take_console_events(void*) {
   // only standard error and its signal descriptor, which the copy keeps; the connections the
   // main thread opens later are not in the copy, and the end of the process releases them.
   ::unshare(CLONE_FILES);
+  g_event_thread_has_own_table.store(true);
+  g_event_thread_has_own_table.notify_one();
   for (;;) {
     pollfd ready{g_event_signals, POLLIN, 0};
     if (::poll(&ready, 1, -1) <= 0) continue;
@@ -131,6 +134,8 @@ bool start_event_thread() {
   pthread_t thread;
   const bool started = ::pthread_create(&thread, &attributes, take_console_events, nullptr) == 0;
   ::pthread_attr_destroy(&attributes);
+  // Files opened before the thread has its own table would be shared with it all the same.
+  if (started) g_event_thread_has_own_table.wait(false);
   return started;
 }
 

@@ -84,11 +84,10 @@ constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t 
         bounds.max_clay < widened.min_clay || bounds.min_clay > widened.max_clay) {
       continue;
     }
-    const auto bit = static_cast<std::uint16_t>(1u << row);
     if (boundary_meets_box(kTextureClasses[row], widened)) {
-      candidates.tested |= bit;
+      candidates.tested |= row_bit(row);
     } else if (polygon_holds(kTextureClasses[row], min_sand + cell / 2, min_clay + cell / 2)) {
-      candidates.held |= bit;
+      candidates.held |= row_bit(row);
     }
   }
   return candidates;
@@ -111,7 +110,7 @@ ClassCandidates candidates_off_grid(float sand, float clay) {
   ClassCandidates candidates;
   for (std::size_t row = 0; row < kClassBounds.size(); ++row) {
     if (kClassBounds[row].may_hold(sand, clay)) {
-      candidates.tested |= static_cast<std::uint16_t>(1u << row);
+      candidates.tested |= row_bit(row);
     }
   }
   return candidates;

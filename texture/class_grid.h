@@ -23,13 +23,13 @@
 #include <cstdint>
 
 #include "texture/class_bounds.h"
+#include "texture/texture_label.h"
 
 namespace grainmap {
 
-// One bit per row of kTextureClasses, row 0 the lowest.
 struct ClassCandidates {
-  std::uint16_t held = 0;    // certain to hold the point
-  std::uint16_t tested = 0;  // to be decided by the polygon test
+  ClassRows held = 0;    // certain to hold the point
+  ClassRows tested = 0;  // to be decided by the polygon test
 };
 
 inline constexpr float kGridCellSize = 2.0f;  // a power of two: a point's cell is exact

@@ -1,6 +1,7 @@
 #include "texture/classify_texture.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "texture/class_grid.h"
@@ -12,25 +13,14 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-class LabelBuilder {
- public:
-  LabelBuilder() {
-    label_.text.fill(' ');
-    label_.names_length = 0;
-  }
+// Almost every point lies in one class: its label is ready made.
+constexpr std::array<TextureLabel, kTextureClasses.size()> kOneClassLabels = [] {
+  std::array<TextureLabel, kTextureClasses.size()> labels{};
+  for (std::size_t row = 0; row < labels.size(); ++row) labels[row] = label_of_rows(row_bit(row));
+  return labels;
+}();
 
-  void append(std::string_view name) {
-    const std::size_t room = label_.text.size() - label_.names_length;
-    const std::size_t taken = std::min(room, name.size());
-    std::copy_n(name.data(), taken, label_.text.data() + label_.names_length);
-    label_.names_length += taken;
-  }
-  bool empty() const { return label_.names_length == 0; }
-  const TextureLabel& label() const { return label_; }
-
- private:
-  TextureLabel label_;
-};
+constexpr TextureLabel kUnknownLabel = label_of_rows(0);
 
 void write_unknown_texture_warning(float sand, float clay, RecordSink write_warning) {
   constexpr std::string_view kLead = " Texture not found for ";
@@ -53,22 +43,21 @@ void write_unknown_texture_warning(float sand, float clay, RecordSink write_warn
 }  // namespace
 
 TextureLabel classify_texture(float sand, float clay, RecordSink write_warning) {
-  LabelBuilder label;
   const ClassCandidates candidates = class_candidates(sand, clay);
-  // Rows in table order; a row in neither set is certain not to hold the point (class_grid.h).
-  for (unsigned rows = candidates.held | candidates.tested; rows != 0; rows &= rows - 1) {
-    const auto row = static_cast<std::size_t>(std::countr_zero(rows));
+  ClassRows rows = candidates.held;
+  for (unsigned left = candidates.tested; left != 0; left &= left - 1) {
+    const auto row = static_cast<std::size_t>(std::countr_zero(left));
     const TextureClass& texture_class = kTextureClasses[row];
-    if ((candidates.held >> row & 1u) != 0 ||
-        inside_polygon(texture_class.vertices, texture_class.vertex_count, sand, clay)) {
-      label.append(texture_class.name);
+    if (inside_polygon(texture_class.vertices, texture_class.vertex_count, sand, clay)) {
+      rows |= row_bit(row);
     }
   }
-  if (label.empty()) {
-    label.append(kUnknownTexture);
+  if (rows == 0) {
     write_unknown_texture_warning(sand, clay, write_warning);
+    return kUnknownLabel;
   }
-  return label.label();
+  if (!std::has_single_bit(rows)) return label_of_rows(rows);
+  return kOneClassLabels[static_cast<std::size_t>(std::countr_zero(rows))];
 }
 
 }  // namespace grainmap

@@ -31,16 +31,19 @@ FixedField fixed_field(float value) {
   // "999.9" and "-99.9" are the widest that fit.
   if (tenths > 9999 || (negative && tenths > 999)) return kOverflowField;
 
-  // Digits right to left, each the remainder of a division by a constant.
+  // Digits right to left, each the remainder of a division by a constant. Leading zeros are
+  // blanks and the sign goes just before the first digit: selections, not branches, since the
+  // number of digits changes from one sample to the next.
   const std::uint32_t whole = tenths / 10;
   const std::uint32_t tens = whole / 10;
   const std::uint32_t hundreds = tens / 10;
-  FixedField field{{' ', ' ', ' ', '.', ' '}};
+  const char sign = negative ? '-' : ' ';
+  FixedField field;
   field.text[4] = digit(tenths - whole * 10);
+  field.text[3] = '.';
   field.text[2] = digit(whole - tens * 10);
-  if (whole >= 10) field.text[1] = digit(tens - hundreds * 10);
-  if (whole >= 100) field.text[0] = digit(hundreds);
-  if (negative) field.text[whole >= 10 ? 0 : 1] = '-';
+  field.text[1] = whole >= 10 ? digit(tens - hundreds * 10) : sign;
+  field.text[0] = whole >= 100 ? digit(hundreds) : whole >= 10 ? sign : ' ';
   return field;
 }
 

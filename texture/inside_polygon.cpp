@@ -20,11 +20,14 @@ EdgeProducts edge_products(Vertex left, Vertex right, float sand, float clay) {
 }
 
 bool clay_between(float clay, float a, float b) {
-  return (a <= clay && clay <= b) || (a >= clay && clay >= b);
+  return ((a <= clay) & (clay <= b)) | ((a >= clay) & (clay >= b));
 }
 
 }  // namespace
 
+// Every edge is worked through the same steps, its outcome folded in with bitwise operations
+// rather than branches: which edges straddle the point changes from one sample to the next, and
+// a mispredicted branch costs more than the products of an edge.
 bool inside_polygon(std::span<const Vertex> vertices, std::int32_t vertex_count, float sand,
                     float clay) {
   if (vertex_count < 3) return false;
@@ -36,19 +39,13 @@ bool inside_polygon(std::span<const Vertex> vertices, std::int32_t vertex_count,
     const bool current_is_left = !(current.sand > previous.sand);
     const Vertex left = current_is_left ? current : previous;
     const Vertex right = current_is_left ? previous : current;
+    const EdgeProducts p = edge_products(left, right, sand, clay);
+    const bool on_line = p.lhs == p.rhs;
     const bool straddles = (sand > current.sand) != (sand > previous.sand);
-    if (straddles) {
-      const EdgeProducts p = edge_products(left, right, sand, clay);
-      if (p.lhs == p.rhs) {
-        on_boundary = true;
-      } else if (p.lhs < p.rhs + static_cast<double>(kCrossingTolerance)) {
-        parity = !parity;
-      }
-    } else if (sand == current.sand || sand == previous.sand) {
-      // A vertical edge, or the point at the left end of an edge: boundary only, never a crossing.
-      const EdgeProducts p = edge_products(left, right, sand, clay);
-      if (p.rhs == p.lhs && clay_between(clay, current.clay, previous.clay)) on_boundary = true;
-    }
+    // A vertical edge, or the point at the left end of an edge: boundary only, never a crossing.
+    const bool at_end = (sand == current.sand) | (sand == previous.sand);
+    parity ^= straddles & !on_line & (p.lhs < p.rhs + static_cast<double>(kCrossingTolerance));
+    on_boundary |= on_line & (straddles | (at_end & clay_between(clay, current.clay, previous.clay)));
     previous = current;
   }
   return on_boundary || parity;
