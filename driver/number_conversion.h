@@ -52,27 +52,30 @@ inline PlainDecimal scan_plain_decimal(std::string_view text) {
   constexpr std::size_t kMaxPlainDigits = 7;
   static constexpr std::array<float, kMaxPlainDigits + 1> kPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f,
                                                                        1e4f, 1e5f, 1e6f, 1e7f};
-  const bool negative = !text.empty() && text[0] == '-';
-  std::size_t at = text.empty() || !is_sign(text[0]) ? 0 : 1;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const bool negative = begin != end && *begin == '-';
+  const char* const first_digit = begin != end && is_sign(*begin) ? begin + 1 : begin;
+  const char* point = nullptr;
   std::uint32_t digits = 0;  // wraps past 9 digits, when the text is not plain anyway
-  std::size_t digit_count = 0;
-  std::size_t point_after = kMaxPlainDigits + 1;  // digits before the point; none yet
-  for (; at < text.size(); ++at) {
-    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at]) - '0');
+  const char* at = first_digit;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*at) - '0');
     if (digit < 10) {
       digits = digits * 10 + digit;
-      ++digit_count;
-    } else if (text[at] == '.' && point_after > kMaxPlainDigits) {
-      point_after = digit_count;
+    } else if (*at == '.' && point == nullptr) {
+      point = at;
     } else {
       break;
     }
   }
-  if (digit_count == 0 || digit_count > kMaxPlainDigits) return {0.0f, at, false};
-  const std::size_t fraction_digits = point_after > kMaxPlainDigits ? 0 : digit_count - point_after;
+  const auto length = static_cast<std::size_t>(at - begin);
+  const auto digit_count = static_cast<std::size_t>(at - first_digit) - (point != nullptr ? 1 : 0);
+  if (digit_count == 0 || digit_count > kMaxPlainDigits) return {0.0f, length, false};
+  const auto fraction_digits = point != nullptr ? static_cast<std::size_t>(at - point - 1) : 0;
   const float magnitude = static_cast<float>(digits) / kPowersOfTen[fraction_digits];
   // No nonzero digit gives +0.0 whatever the sign.
-  return {digits != 0 && negative ? -magnitude : magnitude, at, true};
+  return {digits != 0 && negative ? -magnitude : magnitude, length, true};
 }
 
 // The whole text as a plain decimal; nullopt for any other text.

@@ -359,19 +359,24 @@ float SampleScan::read_truth() {
   return letter == 'T' || letter == 't' ? -1.0f : 0.0f;
 }
 
-void skip_blanks_and_tabs(std::string_view line, std::size_t& at) {
-  while (at < line.size() && is_blank_or_tab(line[at])) ++at;
+const char* skip_blanks_and_tabs(const char* at, const char* end) {
+  while (at != end && is_blank_or_tab(*at)) ++at;
+  return at;
 }
 
-// The plain decimal at `at` (scan_plain_decimal), taken only when the full scan's number text
+// A plain decimal (scan_plain_decimal) from `at`, taken only when the full scan's number text
 // ends where it does: the next character is no sign and no second point.
-std::optional<float> take_plain_decimal(std::string_view line, std::size_t& at) {
-  const PlainDecimal plain = scan_plain_decimal(line.substr(at));
-  at += plain.length;
-  if (!plain.ok || (at < line.size() && (is_sign(line[at]) || line[at] == '.'))) {
-    return std::nullopt;
-  }
-  return plain.value;
+struct PlainItem {
+  float value;
+  const char* end;  // just after it
+  bool ok;
+};
+
+PlainItem plain_item(const char* at, const char* end) {
+  const PlainDecimal plain = scan_plain_decimal({at, static_cast<std::size_t>(end - at)});
+  const char* const after = at + plain.length;
+  const bool runs_on = after != end && (is_sign(*after) || *after == '.');
+  return {plain.value, after, plain.ok && !runs_on};
 }
 
 // The line of almost every sample file, "40.5 20.3" or "40,20", taken without the full scan:
@@ -382,18 +387,16 @@ std::optional<float> take_plain_decimal(std::string_view line, std::size_t& at) 
 // the lexical check and converts to the same value), the comma only separates, and the rest of
 // the line is never examined. Any other line, and nothing is taken, goes to the full scan.
 bool read_plain_pair(std::string_view line, SamplePair& pair) {
-  std::size_t at = 0;
-  skip_blanks_and_tabs(line, at);
-  const std::optional<float> sand = take_plain_decimal(line, at);
-  if (!sand || at == line.size() || !(is_blank_or_tab(line[at]) || line[at] == ',')) {
+  const char* const end = line.data() + line.size();
+  const PlainItem sand = plain_item(skip_blanks_and_tabs(line.data(), end), end);
+  if (!sand.ok || sand.end == end || !(is_blank_or_tab(*sand.end) || *sand.end == ',')) {
     return false;
   }
-  skip_blanks_and_tabs(line, at);
-  if (at < line.size() && line[at] == ',') ++at;
-  skip_blanks_and_tabs(line, at);
-  const std::optional<float> clay = take_plain_decimal(line, at);
-  if (!clay || (at < line.size() && !ends_item_text(line[at]))) return false;
-  pair = {*sand, *clay};
+  const char* at = skip_blanks_and_tabs(sand.end, end);
+  if (at != end && *at == ',') ++at;
+  const PlainItem clay = plain_item(skip_blanks_and_tabs(at, end), end);
+  if (!clay.ok || (clay.end != end && !ends_item_text(*clay.end))) return false;
+  pair = {sand.value, clay.value};
   return true;
 }
 
