@@ -75,7 +75,8 @@ TextureLabel classify_texture(float sand, float clay, RecordSink write_warning) 
     write_unknown_texture_warning(sand, clay, write_warning);
     return kUnknownLabel;
   }
-  if (!std::has_single_bit(rows)) return label_of_rows(rows);
+  // rows & (rows - 1) clears the lowest row; std::has_single_bit would call a library count.
+  if ((rows & (rows - 1)) != 0) return label_of_rows(rows);
   return kOneClassLabels[static_cast<std::size_t>(std::countr_zero(rows))];
 }
 

@@ -1,6 +1,8 @@
 #include "texture/fixed_field.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -9,16 +11,21 @@ namespace {
 
 constexpr FixedField kOverflowField{{'*', '*', '*', '*', '*'}};
 
-// |value| * 10 rounded to a whole number, an exact half away from zero. The product is exact in
-// double: a float significand has 24 bits and 10 = 5 * 2 adds three, far below double's 53; so is
-// the fraction left after the whole tenths. Callers pass |value| < 1e4, so the tenths fit easily.
+// |value| * 10 rounded to a whole number, an exact half away from zero. The product t is exact
+// in double: a float significand has 24 bits and 10 = 5 * 2 adds three, far below double's 53.
+// So is t + 0.5 whenever t >= 0.25 (both are multiples of 2^-29 below 2^17), and below that the
+// sum stays under 1: truncating it rounds t, halves up. Callers pass |value| < 1e4.
 std::uint32_t rounded_tenths(float magnitude) {
-  const double tenths = static_cast<double>(magnitude) * 10.0;
-  const auto whole = static_cast<std::uint32_t>(tenths);  // truncation is floor for tenths >= 0
-  return tenths - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+  return static_cast<std::uint32_t>(static_cast<double>(magnitude) * 10.0 + 0.5);
 }
 
-char digit(std::uint32_t value) { return static_cast<char>('0' + value); }
+char digit(std::uint64_t value) { return static_cast<char>('0' + value); }
+
+// Character `place` of the field in an integer holding all five, the first in its lowest byte.
+std::uint64_t in_place(int place, char character) {
+  static_assert(std::endian::native == std::endian::little);
+  return std::uint64_t{static_cast<unsigned char>(character)} << (8 * place);
+}
 
 }  // namespace
 
@@ -31,19 +38,21 @@ FixedField fixed_field(float value) {
   // "999.9" and "-99.9" are the widest that fit.
   if (tenths > 9999 || (negative && tenths > 999)) return kOverflowField;
 
-  // Digits right to left, each the remainder of a division by a constant. Leading zeros are
-  // blanks and the sign goes just before the first digit: selections, not branches, since the
-  // number of digits changes from one sample to the next.
-  const std::uint32_t whole = tenths / 10;
-  const std::uint32_t tens = whole / 10;
-  const std::uint32_t hundreds = tens / 10;
+  // Digits from the right, each the remainder of a division by a constant; leading zeros are
+  // blanks and the sign goes just before the first digit. Selections, not branches, since the
+  // number of digits changes from one sample to the next. The characters are gathered in one
+  // integer and copied out at once: five byte stores read back as one value would stall.
+  const std::uint64_t whole = tenths / 10;
+  const std::uint64_t tens = whole / 10;
+  const std::uint64_t hundreds = tens / 10;
   const char sign = negative ? '-' : ' ';
+  const std::uint64_t characters =
+      in_place(0, whole >= 100 ? digit(hundreds) : whole >= 10 ? sign : ' ') |
+      in_place(1, whole >= 10 ? digit(tens - hundreds * 10) : sign) |
+      in_place(2, digit(whole - tens * 10)) | in_place(3, '.') |
+      in_place(4, digit(tenths - whole * 10));
   FixedField field;
-  field.text[4] = digit(tenths - whole * 10);
-  field.text[3] = '.';
-  field.text[2] = digit(whole - tens * 10);
-  field.text[1] = whole >= 10 ? digit(tens - hundreds * 10) : sign;
-  field.text[0] = whole >= 100 ? digit(hundreds) : whole >= 10 ? sign : ' ';
+  std::memcpy(field.text.data(), &characters, field.text.size());
   return field;
 }
 

@@ -4,11 +4,11 @@ namespace grainmap {
 namespace {
 
 bool clay_between(float clay, float a, float b) {
-  return ((a <= clay) & (clay <= b)) | ((a >= clay) & (clay >= b));
+  return (a <= clay && clay <= b) || (a >= clay && clay >= b);
 }
 
 // The crossing parity and the boundary flag so far. Every edge is worked through the same steps,
-// its outcome folded in with bitwise operations rather than branches: which edges straddle the
+// the crossing folded in with bitwise operations rather than branches: which edges straddle the
 // point changes from one sample to the next, and a mispredicted branch costs more than the
 // products of an edge.
 class Crossings {
@@ -23,16 +23,20 @@ class Crossings {
     const double rhs = (sand_d_ - edge.left_sand) * edge.rise;  // (sand - x1) * (y2 - y1)
     const bool on_line = lhs == rhs;
     const bool straddles = (sand_ > edge.current.sand) != (sand_ > edge.previous.sand);
-    // A vertical edge, or the point at the left end of an edge: boundary only, never a crossing.
-    const bool at_end = (sand_ == edge.current.sand) | (sand_ == edge.previous.sand);
     parity_ ^= straddles & !on_line & (lhs < rhs + static_cast<double>(kCrossingTolerance));
-    on_boundary_ |= on_line & (straddles |
-                               (at_end & clay_between(clay_, edge.current.clay, edge.previous.clay)));
+    // Points on an edge's line are rare, so this branch is all but never taken.
+    if (on_line) on_boundary_ |= straddles || on_vertical_edge_or_left_end(edge);
   }
 
   bool holds() const { return on_boundary_ || parity_; }
 
  private:
+  // A vertical edge, or the point at the left end of an edge: boundary only, never a crossing.
+  bool on_vertical_edge_or_left_end(const PolygonEdge& edge) const {
+    const bool at_end = sand_ == edge.current.sand || sand_ == edge.previous.sand;
+    return at_end && clay_between(clay_, edge.current.clay, edge.previous.clay);
+  }
+
   float sand_;
   float clay_;
   double sand_d_;
