@@ -76,7 +76,49 @@ std::array<char, kFileNameLength> ask_file_name() {
   return name;
 }
 
+// Records of the sample loop waiting for their write calls, in the order of the run. They go
+// out, one write call each, before every read of the sample file and whenever the queue is
+// full: a block of samples is worked through first and its records then written in one burst,
+// which keeps both the loop and the host's write path warm, and no record waits on a read that
+// may block. Each record is still its own write call, so lines written survive a fatal end.
+class PendingRecords {
+ public:
+  void add(std::int32_t number, std::string_view record) {
+    if (count_ == entries_.size() || bytes_.size() - used_ < record.size()) write_all();
+    std::copy(record.begin(), record.end(), bytes_.data() + used_);
+    entries_[count_++] = {number, record.size()};
+    used_ += record.size();
+  }
+
+  void write_all() {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      write_on(entries_[i].number, {bytes_.data() + at, entries_[i].length});
+      at += entries_[i].length;
+    }
+    count_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  struct Entry {
+    std::int32_t number;  // the connection
+    std::size_t length;
+  };
+  std::array<char, 16384> bytes_;
+  std::array<Entry, 512> entries_;
+  std::size_t count_ = 0;
+  std::size_t used_ = 0;
+};
+
+PendingRecords g_pending_records;
+
+void queue_console_record(std::string_view record) {
+  g_pending_records.add(kConsoleOutput, record);
+}
+
 host::IoResult read_sample_file(void*, std::span<char> buffer) {
+  g_pending_records.write_all();
   return read_from(kSampleFile, buffer);
 }
 
@@ -87,7 +129,7 @@ char* put(char* at, const std::array<char, N>& characters) {
 
 // " " sand " " clay " " and the label's names without their leading "/". Every copy has a
 // fixed length: the label goes in whole, and the line end then lands just after its names.
-void write_report_line(const SamplePair& pair, const TextureLabel& label) {
+void queue_report_line(const SamplePair& pair, const TextureLabel& label) {
   std::array<char, 1 + kFixedFieldWidth + 1 + kFixedFieldWidth + 1 + kTextureLabelLength - 1 +
                        kLineEnd.size()>
       record;
@@ -100,15 +142,15 @@ void write_report_line(const SamplePair& pair, const TextureLabel& label) {
   std::copy(label.text.begin() + 1, label.text.end(), at);
   at += label.names_length - 1;
   at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
-  write_on(kReportFile, {record.data(), static_cast<std::size_t>(at - record.data())});
+  g_pending_records.add(kReportFile, {record.data(), static_cast<std::size_t>(at - record.data())});
 }
 
-void write_error_line() {
+void queue_error_line() {
   RecordText record;
   record << " " << kErrorText;
   const std::string_view line = record.finished();
-  write_on(kReportFile, line);
-  write_on(kConsoleOutput, line);
+  g_pending_records.add(kReportFile, line);
+  g_pending_records.add(kConsoleOutput, line);
 }
 
 void classify_samples() {
@@ -118,16 +160,17 @@ void classify_samples() {
     const ReadOutcome outcome = read_sample(reader, pair);
     switch (outcome.kind) {
       case ReadOutcome::Ok:
-        write_report_line(pair, classify_texture(pair.sand, pair.clay, write_console_record));
+        queue_report_line(pair, classify_texture(pair.sand, pair.clay, queue_console_record));
         break;
       case ReadOutcome::EndOfFile:
         at_end = true;
         break;
       case ReadOutcome::Error:
-        write_error_line();
+        queue_error_line();
         break;
     }
   }
+  g_pending_records.write_all();
 }
 
 }  // namespace

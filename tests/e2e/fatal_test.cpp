@@ -308,6 +308,46 @@ TEST(FatalReportAfterLines, KeepsTheLinesAlreadyWritten) {
   EXPECT_EQ(sandbox.read("grainmap.out"), kFirstLine);
 }
 
+// Records go out in the order of the samples, whichever file they are for: the warning of a
+// sample after the failing line is never shown, that of a sample before it always is.
+struct WarningsAroundAFailure {
+  const char* what;
+  const char* samples;
+  std::string report;   // what grainmap.out keeps
+  std::string console;  // after the banner and prompt
+};
+
+void PrintTo(const WarningsAroundAFailure& c, std::ostream* out) { *out << c.what; }
+
+class FatalReportAmongWarnings : public ::testing::TestWithParam<WarningsAroundAFailure> {};
+
+TEST_P(FatalReportAmongWarnings, ShowsOnlyTheWarningsOfEarlierSamples) {
+  const WarningsAroundAFailure& c = GetParam();
+  Sandbox sandbox;
+  sandbox.write("s.txt", c.samples);
+  const RunResult run =
+      run_grainmap(sandbox, "s.txt\n", {.file_size_limit = c.report.size()});
+  EXPECT_EQ(before_stack_trace(run.err),
+            with_sandbox_path(
+                "kavund: File too large\r\n"
+                "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
+                sandbox));
+  EXPECT_EQ(run.exit_status, 38);
+  EXPECT_EQ(run.out, kBannerAndPrompt + c.console);
+  EXPECT_EQ(sandbox.read("grainmap.out"), c.report);
+}
+
+const std::string kUnknownLine = "  60.0  60.0 unknown texture\r\n";
+const std::string kUnknownWarning = "\r\n Texture not found for  60.0 sand and  60.0 clay\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, FatalReportAmongWarnings,
+    ::testing::Values(
+        WarningsAroundAFailure{"warning after the failure", "40 20\n45 27\n60 60\n", kFirstLine,
+                               ""},
+        WarningsAroundAFailure{"warning before the failure", "60 60\n45 27\n60 60\n",
+                               kUnknownLine, kUnknownWarning}));
+
 // A full disk in the middle of a line once left the head of that line in grainmap.out; a line
 // is in the file whole or not at all. The limit is where the disk is full.
 class FullDiskInsideALine : public ::testing::TestWithParam<std::size_t> {};
