@@ -76,11 +76,13 @@ std::array<char, kFileNameLength> ask_file_name() {
   return name;
 }
 
-// Records of the sample loop waiting for their write calls, in the order of the run. They go
-// out, one write call each, before every read of the sample file and whenever the queue is
-// full: a block of samples is worked through first and its records then written in one burst,
-// which keeps both the loop and the host's write path warm, and no record waits on a read that
-// may block. Each record is still its own write call, so lines written survive a fatal end.
+// Records of the sample loop waiting for their write calls, in the order of the run, whichever
+// connection each is for. They go out, one write call each, whenever the queue is full and
+// before every read of the sample file: a run of samples is worked through and its records then
+// written in one burst, which keeps both the loop and the host's write path warm, and no record
+// ever waits on a read that may block. Each record is still its own write call, so the lines
+// written survive a fatal end; only the few records of the samples taken since the last burst
+// are not yet out when a console event or a kill ends the run.
 class PendingRecords {
  public:
   void add(std::int32_t number, std::string_view record) {
@@ -105,8 +107,8 @@ class PendingRecords {
     std::int32_t number;  // the connection
     std::size_t length;
   };
-  std::array<char, 16384> bytes_;
-  std::array<Entry, 512> entries_;
+  std::array<char, 8192> bytes_;
+  std::array<Entry, 128> entries_;
   std::size_t count_ = 0;
   std::size_t used_ = 0;
 };
