@@ -85,11 +85,20 @@ std::array<char, kFileNameLength> ask_file_name() {
 // are not yet out when a console event or a kill ends the run.
 class PendingRecords {
  public:
+  // Room at the end of the queue for one record of at most `longest` bytes, assembled there in
+  // place; `finish` with the end of what was put there makes it the queue's last record.
+  char* start(std::size_t longest) {
+    if (count_ == entries_.size() || bytes_.size() - used_ < longest) write_all();
+    return bytes_.data() + used_;
+  }
+  void finish(std::int32_t number, const char* end) {
+    const auto length = static_cast<std::size_t>(end - (bytes_.data() + used_));
+    entries_[count_++] = {number, length};
+    used_ += length;
+  }
+
   void add(std::int32_t number, std::string_view record) {
-    if (count_ == entries_.size() || bytes_.size() - used_ < record.size()) write_all();
-    std::copy(record.begin(), record.end(), bytes_.data() + used_);
-    entries_[count_++] = {number, record.size()};
-    used_ += record.size();
+    finish(number, std::copy(record.begin(), record.end(), start(record.size())));
   }
 
   void write_all() {
@@ -129,13 +138,13 @@ char* put(char* at, const std::array<char, N>& characters) {
   return std::copy(characters.begin(), characters.end(), at);
 }
 
-// " " sand " " clay " " and the label's names without their leading "/". Every copy has a
-// fixed length: the label goes in whole, and the line end then lands just after its names.
+// " " sand " " clay " " and the label's names without their leading "/", put straight into the
+// queue. Every copy has a fixed length: the label goes in whole, and the line end then lands
+// just after its names.
 void queue_report_line(const SamplePair& pair, const TextureLabel& label) {
-  std::array<char, 1 + kFixedFieldWidth + 1 + kFixedFieldWidth + 1 + kTextureLabelLength - 1 +
-                       kLineEnd.size()>
-      record;
-  char* at = record.data();
+  constexpr std::size_t kLongest =
+      1 + kFixedFieldWidth + 1 + kFixedFieldWidth + 1 + kTextureLabelLength - 1 + kLineEnd.size();
+  char* at = g_pending_records.start(kLongest);
   *at++ = ' ';
   at = put(at, fixed_field(pair.sand).text);
   *at++ = ' ';
@@ -144,7 +153,7 @@ void queue_report_line(const SamplePair& pair, const TextureLabel& label) {
   std::copy(label.text.begin() + 1, label.text.end(), at);
   at += label.names_length - 1;
   at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
-  g_pending_records.add(kReportFile, {record.data(), static_cast<std::size_t>(at - record.data())});
+  g_pending_records.finish(kReportFile, at);
 }
 
 void queue_error_line() {

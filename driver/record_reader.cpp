@@ -12,9 +12,9 @@ constexpr char kEndOfFileMark = '\x1A';
 
 constexpr Record kEndOfFile{Record::EndOfFile, {}, -1};
 
-Record finished_line(std::string_view line) {
+std::string_view without_carriage_return(std::string_view line) {
   if (!line.empty() && line.back() == kCarriageReturn) line.remove_suffix(1);
-  return {Record::Line, line, 0};
+  return line;
 }
 
 bool is_end_of_file_mark(std::string_view line) {
@@ -69,21 +69,24 @@ Record RecordReader::next_record() {
   }
 }
 
+// Each way out builds its Record in place: a Record copied out of a local is read back in
+// pieces wider than its fields were stored in, which stalls the processor on every line.
 Record RecordReader::take_line(std::size_t line_feed) {
-  const std::string_view line{buffer_.get() + unread_begin_, line_feed - unread_begin_};
+  const std::string_view line = without_carriage_return(
+      {buffer_.get() + unread_begin_, line_feed - unread_begin_});
   unread_begin_ = scanned_end_ = line_feed + 1;
-  const Record record = finished_line(line);
-  if (!is_end_of_file_mark(record.line)) return record;
+  if (!is_end_of_file_mark(line)) return {Record::Line, line, 0};
   at_end_ = true;
   unread_begin_ = scanned_end_ = unread_end_;
   return kEndOfFile;
 }
 
 Record RecordReader::take_last_line() {
-  const std::string_view line{buffer_.get() + unread_begin_, unread_end_ - unread_begin_};
+  const std::string_view line = without_carriage_return(
+      {buffer_.get() + unread_begin_, unread_end_ - unread_begin_});
   unread_begin_ = scanned_end_ = unread_end_;
-  const Record record = finished_line(line);
-  return is_end_of_file_mark(record.line) ? kEndOfFile : record;
+  if (!is_end_of_file_mark(line)) return {Record::Line, line, 0};
+  return kEndOfFile;
 }
 
 // Moves the partial line to the front and makes sure at least one byte is free behind it.
