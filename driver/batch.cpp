@@ -133,11 +133,6 @@ host::IoResult read_sample_file(void*, std::span<char> buffer) {
   return read_from(kSampleFile, buffer);
 }
 
-template <std::size_t N>
-char* put(char* at, const std::array<char, N>& characters) {
-  return std::copy(characters.begin(), characters.end(), at);
-}
-
 // " " sand " " clay " " and the label's names without their leading "/", put straight into the
 // queue. Every copy has a fixed length: the label goes in whole, and the line end then lands
 // just after its names.
@@ -146,9 +141,9 @@ void queue_report_line(const SamplePair& pair, const TextureLabel& label) {
       1 + kFixedFieldWidth + 1 + kFixedFieldWidth + 1 + kTextureLabelLength - 1 + kLineEnd.size();
   char* at = g_pending_records.start(kLongest);
   *at++ = ' ';
-  at = put(at, fixed_field(pair.sand).text);
+  at = put_fixed_field(pair.sand, at);
   *at++ = ' ';
-  at = put(at, fixed_field(pair.clay).text);
+  at = put_fixed_field(pair.clay, at);
   *at++ = ' ';
   std::copy(label.text.begin() + 1, label.text.end(), at);
   at += label.names_length - 1;

@@ -51,13 +51,12 @@ void write_unknown_texture_warning(float sand, float clay, RecordSink write_warn
   std::array<char, kLead.size() + 2 * kFixedFieldWidth + kMiddle.size() + kTail.size() +
                        kLineEnd.size()>
       record;
-  const FixedField sand_field = fixed_field(sand);
-  const FixedField clay_field = fixed_field(clay);
-  char* at = record.data();
-  for (std::string_view part :
-       {kLead, sand_field.view(), kMiddle, clay_field.view(), kTail, kLineEnd}) {
-    at = std::copy(part.begin(), part.end(), at);
-  }
+  char* at = std::copy(kLead.begin(), kLead.end(), record.data());
+  at = put_fixed_field(sand, at);
+  at = std::copy(kMiddle.begin(), kMiddle.end(), at);
+  at = put_fixed_field(clay, at);
+  at = std::copy(kTail.begin(), kTail.end(), at);
+  std::copy(kLineEnd.begin(), kLineEnd.end(), at);
   write_warning(kLineEnd);
   write_warning({record.data(), record.size()});
 }

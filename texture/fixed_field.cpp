@@ -2,14 +2,12 @@
 
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace grainmap {
 namespace {
-
-constexpr FixedField kOverflowField{{'*', '*', '*', '*', '*'}};
 
 // |value| * 10 rounded to a whole number, an exact half away from zero. The product t is exact
 // in double: a float significand has 24 bits and 10 = 5 * 2 adds three, far below double's 53.
@@ -27,32 +25,42 @@ std::uint64_t in_place(int place, char character) {
   return std::uint64_t{static_cast<unsigned char>(character)} << (8 * place);
 }
 
-}  // namespace
-
-FixedField fixed_field(float value) {
+// The five characters of the field in one integer, the first in its lowest byte.
+std::uint64_t field_characters(float value) {
+  constexpr std::uint64_t kOverflow = 0x2A2A2A2A2A;  // "*****"
   const float magnitude = std::fabs(value);
   const bool subnormal = magnitude < std::numeric_limits<float>::min() && magnitude != 0.0f;
-  if (!(magnitude < 1e4f) || subnormal) return kOverflowField;
+  if (!(magnitude < 1e4f) || subnormal) return kOverflow;
   const std::uint32_t tenths = rounded_tenths(magnitude);
   const bool negative = std::signbit(value) && tenths != 0;
   // "999.9" and "-99.9" are the widest that fit.
-  if (tenths > 9999 || (negative && tenths > 999)) return kOverflowField;
+  if (tenths > 9999 || (negative && tenths > 999)) return kOverflow;
 
   // Digits from the right, each the remainder of a division by a constant; leading zeros are
   // blanks and the sign goes just before the first digit. Selections, not branches, since the
-  // number of digits changes from one sample to the next. The characters are gathered in one
-  // integer and copied out at once: five byte stores read back as one value would stall.
+  // number of digits changes from one sample to the next.
   const std::uint64_t whole = tenths / 10;
   const std::uint64_t tens = whole / 10;
   const std::uint64_t hundreds = tens / 10;
   const char sign = negative ? '-' : ' ';
-  const std::uint64_t characters =
-      in_place(0, whole >= 100 ? digit(hundreds) : whole >= 10 ? sign : ' ') |
-      in_place(1, whole >= 10 ? digit(tens - hundreds * 10) : sign) |
-      in_place(2, digit(whole - tens * 10)) | in_place(3, '.') |
-      in_place(4, digit(tenths - whole * 10));
+  return in_place(0, whole >= 100 ? digit(hundreds) : whole >= 10 ? sign : ' ') |
+         in_place(1, whole >= 10 ? digit(tens - hundreds * 10) : sign) |
+         in_place(2, digit(whole - tens * 10)) | in_place(3, '.') |
+         in_place(4, digit(tenths - whole * 10));
+}
+
+}  // namespace
+
+// The characters go out in one copy: five byte stores read back as one value would stall.
+char* put_fixed_field(float value, char* out) {
+  const std::uint64_t characters = field_characters(value);
+  std::memcpy(out, &characters, kFixedFieldWidth);
+  return out + kFixedFieldWidth;
+}
+
+FixedField fixed_field(float value) {
   FixedField field;
-  std::memcpy(field.text.data(), &characters, field.text.size());
+  put_fixed_field(value, field.text.data());
   return field;
 }
 

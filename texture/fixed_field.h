@@ -27,4 +27,7 @@ struct FixedField {
 
 FixedField fixed_field(float value);
 
+// The same five characters put at `out`; returns the end of them.
+char* put_fixed_field(float value, char* out);
+
 }  // namespace grainmap
