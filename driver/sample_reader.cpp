@@ -372,7 +372,7 @@ struct PlainItem {
   bool ok;
 };
 
-PlainItem plain_item(const char* at, const char* end) {
+inline PlainItem plain_item(const char* at, const char* end) {
   const PlainDecimal plain = scan_plain_decimal({at, static_cast<std::size_t>(end - at)});
   const char* const after = at + plain.length;
   const bool runs_on = after != end && (is_sign(*after) || *after == '.');
