@@ -16,20 +16,16 @@ struct Box {
 // cell tested.
 constexpr double kTouchingSlack = 1e-9;
 
-constexpr Vertex vertex(const TextureClass& row, std::int32_t i) {
-  return row.vertices[static_cast<std::size_t>((i + row.vertex_count) % row.vertex_count)];
+// Which side of the edge's line the point lies on, times the edge's length.
+constexpr double side_of_line(const PolygonEdge& edge, double sand, double clay) {
+  return edge.run * (clay - edge.left_clay) - edge.rise * (sand - edge.left_sand);
 }
 
-// Which side of the line through a and b the point lies on, times the edge's length.
-constexpr double side_of_line(Vertex a, Vertex b, double sand, double clay) {
-  const double run = static_cast<double>(b.sand) - static_cast<double>(a.sand);
-  const double rise = static_cast<double>(b.clay) - static_cast<double>(a.clay);
-  return run * (clay - static_cast<double>(a.clay)) - rise * (sand - static_cast<double>(a.sand));
-}
-
-// The closed segment and the closed box meet unless one of their separating axes (the two
-// coordinates and the segment's normal) parts them.
-constexpr bool segment_meets_box(Vertex a, Vertex b, const Box& box) {
+// The closed edge and the closed box meet unless one of their separating axes (the two
+// coordinates and the edge's normal) parts them.
+constexpr bool edge_meets_box(const PolygonEdge& edge, const Box& box) {
+  const Vertex a = edge.previous;
+  const Vertex b = edge.current;
   if (std::max(a.sand, b.sand) < box.min_sand || std::min(a.sand, b.sand) > box.max_sand ||
       std::max(a.clay, b.clay) < box.min_clay || std::min(a.clay, b.clay) > box.max_clay) {
     return false;
@@ -38,7 +34,7 @@ constexpr bool segment_meets_box(Vertex a, Vertex b, const Box& box) {
   int below = 0;
   for (const double sand : {box.min_sand, box.max_sand}) {
     for (const double clay : {box.min_clay, box.max_clay}) {
-      const double side = side_of_line(a, b, sand, clay);
+      const double side = side_of_line(edge, sand, clay);
       above += side > kTouchingSlack ? 1 : 0;
       below += side < -kTouchingSlack ? 1 : 0;
     }
@@ -46,24 +42,20 @@ constexpr bool segment_meets_box(Vertex a, Vertex b, const Box& box) {
   return above != 4 && below != 4;
 }
 
-constexpr bool boundary_meets_box(const TextureClass& row, const Box& box) {
-  for (std::int32_t i = 0; i < row.vertex_count; ++i) {
-    if (segment_meets_box(vertex(row, i - 1), vertex(row, i), box)) return true;
+constexpr bool boundary_meets_box(const ClassEdges& polygon, const Box& box) {
+  for (const PolygonEdge& edge : polygon.view()) {
+    if (edge_meets_box(edge, box)) return true;
   }
   return false;
 }
 
 // Crossing count of a ray downwards from the point; asked only far from the boundary, where
 // rounding cannot change it.
-constexpr bool polygon_holds(const TextureClass& row, double sand, double clay) {
+constexpr bool polygon_holds(const ClassEdges& polygon, double sand, double clay) {
   bool inside = false;
-  for (std::int32_t i = 0; i < row.vertex_count; ++i) {
-    const Vertex a = vertex(row, i - 1);
-    const Vertex b = vertex(row, i);
-    if ((a.sand > sand) == (b.sand > sand)) continue;
-    const double clay_on_edge =
-        a.clay + (sand - a.sand) * (static_cast<double>(b.clay) - a.clay) /
-                     (static_cast<double>(b.sand) - a.sand);
+  for (const PolygonEdge& edge : polygon.view()) {
+    if ((edge.previous.sand > sand) == (edge.current.sand > sand)) continue;
+    const double clay_on_edge = edge.left_clay + (sand - edge.left_sand) * edge.rise / edge.run;
     if (clay_on_edge < clay) inside = !inside;
   }
   return inside;
@@ -84,9 +76,9 @@ constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t 
         bounds.max_clay < widened.min_clay || bounds.min_clay > widened.max_clay) {
       continue;
     }
-    if (boundary_meets_box(kTextureClasses[row], widened)) {
+    if (boundary_meets_box(kClassEdges[row], widened)) {
       candidates.tested |= row_bit(row);
-    } else if (polygon_holds(kTextureClasses[row], min_sand + cell / 2, min_clay + cell / 2)) {
+    } else if (polygon_holds(kClassEdges[row], min_sand + cell / 2, min_clay + cell / 2)) {
       candidates.held |= row_bit(row);
     }
   }

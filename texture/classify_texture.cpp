@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <span>
 
 #include "texture/class_grid.h"
 #include "texture/fixed_field.h"
@@ -22,27 +21,6 @@ constexpr std::array<TextureLabel, kTextureClasses.size()> kOneClassLabels = [] 
 }();
 
 constexpr TextureLabel kUnknownLabel = label_of_rows(0);
-
-// The edges of every class polygon, worked out once.
-struct ClassEdges {
-  std::array<PolygonEdge, kMaxClassVertices> edges{};
-  std::size_t count = 0;
-  std::span<const PolygonEdge> view() const { return {edges.data(), count}; }
-};
-
-constexpr std::array<ClassEdges, kTextureClasses.size()> kClassEdges = [] {
-  std::array<ClassEdges, kTextureClasses.size()> all{};
-  for (std::size_t row = 0; row < all.size(); ++row) {
-    const TextureClass& texture_class = kTextureClasses[row];
-    const auto count = static_cast<std::size_t>(texture_class.vertex_count);
-    for (std::size_t i = 0; i < count; ++i) {
-      all[row].edges[i] = polygon_edge(texture_class.vertices[(i + count - 1) % count],
-                                       texture_class.vertices[i]);
-    }
-    all[row].count = count;
-  }
-  return all;
-}();
 
 void write_unknown_texture_warning(float sand, float clay, RecordSink write_warning) {
   constexpr std::string_view kLead = " Texture not found for ";
