@@ -1,6 +1,6 @@
-# cmake --install: the two programs, their man pages, and the texture and reader libraries
-# with their headers and the CMake package grainmap (targets grainmap::texture,
-# grainmap::reader and grainmap::host, which the reader's byte source is declared in).
+# cmake --install: the programs, their man pages, and the texture and reader libraries with
+# their headers and the CMake package grainmap (targets grainmap::texture and grainmap::reader,
+# which need nothing else: no host library, no threads).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -13,7 +13,7 @@ foreach(page grainmap.1 grainmap-plot.1)
 endforeach()
 
 # Headers keep their paths ("texture/classify_texture.h") under include/grainmap.
-install(TARGETS grainmap_texture grainmap_reader grainmap_host
+install(TARGETS grainmap_texture grainmap_reader
   EXPORT grainmapTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/grainmap)

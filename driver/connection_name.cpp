@@ -1,13 +1,12 @@
 #include "driver/connection_name.h"
 
-#include <limits.h>
-
 #include <algorithm>
+
+#include "host/files.h"
 
 namespace grainmap {
 namespace {
 
-constexpr char kSeparator = '/';
 constexpr std::string_view kTrailingFill{" \0", 2};
 
 ConnectionName name_of(std::string_view text) {
@@ -16,40 +15,6 @@ ConnectionName name_of(std::string_view text) {
   std::copy_n(text.data(), name.length, name.text.data());
   return name;
 }
-
-// An absolute path built component by component. The root is the empty text, every other
-// path is "/a/b" with no trailing slash. Room for the longest directory taken, two slashes
-// and the longest name, so that no component is ever lost.
-class PathBuilder {
- public:
-  void add_path(std::string_view path) {
-    while (!path.empty()) {
-      const std::size_t end = std::min(path.find(kSeparator), path.size());
-      add_component(path.substr(0, end));
-      path.remove_prefix(std::min(end + 1, path.size()));
-    }
-  }
-
-  std::string_view path() const {
-    return length_ == 0 ? std::string_view("/") : std::string_view(text_.data(), length_);
-  }
-
- private:
-  void add_component(std::string_view component) {
-    if (component.empty() || component == ".") return;
-    if (component == "..") {
-      const std::string_view so_far(text_.data(), length_);
-      length_ = std::min(so_far.find_last_of(kSeparator), length_);
-      return;
-    }
-    text_[length_++] = kSeparator;
-    length_ = static_cast<std::size_t>(
-        std::copy(component.begin(), component.end(), text_.data() + length_) - text_.data());
-  }
-
-  std::array<char, PATH_MAX + 2 + kMaxNameLength> text_;
-  std::size_t length_ = 0;
-};
 
 }  // namespace
 
@@ -60,17 +25,13 @@ ConnectionName trim_connection_name(std::string_view name) {
   return name_of(last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1));
 }
 
-ConnectionName absolute_connection_name(std::string_view directory, const ConnectionName& trimmed) {
-  const std::string_view name = trimmed.view();
-  const bool relative = name.empty() || name.front() != kSeparator;
-  if (name.empty() || (relative && directory.empty()) || directory.size() > PATH_MAX) {
-    return trimmed;
-  }
-  PathBuilder absolute;
-  if (relative) absolute.add_path(directory);
-  absolute.add_path(name);
-  const std::string_view path = absolute.path();
-  return path.size() < kMaxNameLength ? name_of(path) : trimmed;
+ConnectionName reported_name(const ConnectionName& trimmed) {
+  if (trimmed.length == 0) return trimmed;
+  ConnectionName absolute;
+  // Room for kMaxNameLength - 1 characters: a longer path is not taken.
+  absolute.length =
+      host::absolute_path(trimmed.view(), std::span(absolute.text).first(kMaxNameLength - 1));
+  return absolute.length == 0 ? trimmed : absolute;
 }
 
 }  // namespace grainmap

@@ -4,15 +4,11 @@
 //  1. trim_connection_name takes at most kMaxNameLength characters of the caller's text, then
 //     removes leading blanks, then trailing blanks and trailing NULs. Blanks inside the name
 //     and every other character (a tab, for instance) stay. An empty result stays empty.
-//  2. absolute_connection_name forms the absolute path of a trimmed name against `directory`
-//     without touching the file system: the name itself when it starts with "/", else the
-//     directory, "/", the name; repeated slashes collapse, "." components go, ".." removes the
-//     component before it (at the root the root stays), and there is no trailing slash except
-//     for "/" alone. When the result would have kMaxNameLength characters or more, when the
-//     directory is empty (the host could not tell it) or longer than the host's longest path,
-//     or when the name is empty, the trimmed name is given back unchanged.
-//  3. Names are fixed storage: nothing here allocates, and a name can be read from another
-//     thread while its connection stays open.
+//  2. reported_name is the name reports show: the host's absolute path of the trimmed name
+//     (host/files.h) when it can be formed and is shorter than kMaxNameLength characters, the
+//     trimmed name itself otherwise, and for an empty name.
+//  3. Names are fixed storage: a name can be read from another thread while its connection
+//     stays open.
 #pragma once
 
 #include <array>
@@ -32,6 +28,6 @@ struct ConnectionName {
 
 ConnectionName trim_connection_name(std::string_view name);
 
-ConnectionName absolute_connection_name(std::string_view directory, const ConnectionName& trimmed);
+ConnectionName reported_name(const ConnectionName& trimmed);
 
 }  // namespace grainmap

@@ -76,6 +76,9 @@ Handle standard_error();
 
 OpenResult open_file(std::string_view path, Access access, Existence existence);
 
+// The host's reason for an open that the sharing rule refuses.
+ErrorReason sharing_conflict();
+
 FileKind kind_of_path(std::string_view path);
 FileKind kind_of_handle(Handle handle);
 

@@ -1,13 +1,13 @@
 // grainmap-plot: draws the samples of one sample file on the texture triangle, as SVG.
-#include <cerrno>
 #include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/sample_reader.h"
-#include "host/host.h"
+#include "driver/reader/sample_reader.h"
+#include "host/error_text.h"
+#include "host/files.h"
 #include "plot/command_line.h"
 #include "plot/sample_tally.h"
 #include "plot/svg_plot.h"
@@ -34,98 +34,109 @@ constexpr std::string_view kHelp =
     "Exit status: 0 the plot was written; 1 the sample file could not be read or the plot\n"
     "not written; 2 the command line was wrong.\n";
 
+constexpr std::string_view kIsADirectory = "Is a directory";
+
 bool write_out(host::Handle handle, std::string_view text) {
-  return host::write_bytes(handle, text).error == 0;
+  return !host::write_bytes(handle, text).failure.failed();
 }
 
 // "grainmap-plot: " and the text, as one line on standard error.
 void write_error_line(std::string_view text) {
-  write_out(host::kStandardError, std::string(kProgram) + ": " + std::string(text) + "\n");
-}
-
-int fail_on_file(std::string_view what, std::string_view file, int error) {
-  const std::string_view reason = host::error_text(error);
-  write_error_line("cannot " + std::string(what) + " '" + std::string(file) +
-                   "': " + std::string(reason.empty() ? "unknown error" : reason));
-  return kExitFailure;
+  write_out(host::standard_error(), std::string(kProgram) + ": " + std::string(text) + "\n");
 }
 
 int fail_on_usage(std::string_view error) {
   write_error_line(error);
-  write_out(host::kStandardError,
+  write_out(host::standard_error(),
             std::string(kUsage) + "Try 'grainmap-plot --help' for more information.\n");
   return kExitUsage;
 }
 
 // The sample file as the reader's byte source; the first read failure is kept for the
 // message, since the reader only turns it into a bad record.
-struct SampleFile {
-  host::Handle handle;
-  int read_error = 0;
+// What went wrong with a file: the verb of the message and the host's reason.
+struct FileFailure {
+  std::string_view verb;
+  std::string_view reason;  // empty: nothing went wrong
+
+  bool failed() const { return !reason.empty(); }
 };
 
-host::IoResult read_sample_file(void* context, std::span<char> buffer) {
+FileFailure failure(std::string_view verb, host::ErrorReason reason) {
+  if (!reason.failed()) return {verb, {}};
+  const std::string_view text = host::error_text(reason);
+  return {verb, text.empty() ? "unknown error" : text};
+}
+
+int fail_on_file(std::string_view file, const FileFailure& failure) {
+  write_error_line("cannot " + std::string(failure.verb) + " '" + std::string(file) +
+                   "': " + std::string(failure.reason));
+  return kExitFailure;
+}
+
+// The sample file as the reader's byte source; the first read failure is kept for the
+// message, since the reader only turns it into a bad record.
+struct SampleFile {
+  host::Handle handle;
+  host::ErrorReason read_failure{};
+};
+
+SourceRead read_sample_file(void* context, std::span<char> buffer) {
   auto& file = *static_cast<SampleFile*>(context);
-  const host::IoResult result = host::read_bytes(file.handle, buffer);
-  if (result.error != 0 && file.read_error == 0) file.read_error = result.error;
-  return result;
+  const host::IoResult got = host::read_bytes(file.handle, buffer);
+  if (got.failure.failed() && !file.read_failure.failed()) file.read_failure = got.failure;
+  return {got.bytes, got.failure.failed()};
 }
 
 void tally_samples(SampleFile& file, SampleTally& tally) {
   RecordReader reader({read_sample_file, &file, false});
   for (;;) {
-    SamplePair pair{0.0f, 0.0f};
-    const ReadOutcome outcome = read_sample(reader, pair);
-    if (outcome.kind == ReadOutcome::EndOfFile) return;
-    if (outcome.kind == ReadOutcome::Ok) {
-      tally.add_sample(pair.sand, pair.clay);
+    const SampleRead read = read_sample(reader);
+    if (read.outcome.kind == ReadOutcome::EndOfFile) return;
+    if (read.outcome.kind == ReadOutcome::Ok) {
+      tally.add_sample(read.pair.sand, read.pair.clay);
     } else {
       tally.count_bad_record();
     }
   }
 }
 
-// What went wrong with a file: the verb of the message and the host's error number (0: nothing).
-struct FileFailure {
-  std::string_view verb;
-  int error = 0;
-};
-
 FileFailure read_samples(std::string_view sample_file, SampleTally& tally) {
   const host::OpenResult opened =
       host::open_file(sample_file, host::Access::ReadOnly, host::Existence::MustExist);
-  if (opened.error != 0) return {"open", opened.error};
-  // A directory opens for reading on Linux; only its first read would fail.
+  if (opened.failure != host::OpenFailure::None) return failure("open", opened.reason);
+  // A directory may open for reading; only its first read would fail.
   if (host::kind_of_handle(opened.handle) == host::FileKind::Directory) {
-    host::close_handle(opened.handle);
-    return {"read", EISDIR};
+    (void)host::close_file(opened.handle);
+    return {"read", kIsADirectory};
   }
   SampleFile file{opened.handle};
   tally_samples(file, tally);
-  host::close_handle(opened.handle);
-  return {"read", file.read_error};
+  (void)host::close_file(opened.handle);
+  return failure("read", file.read_failure);
 }
 
 // Writes the whole document, then cuts what an older, longer file had behind it.
-int write_plot(std::string_view output_file, std::string_view document) {
+FileFailure write_plot(std::string_view output_file, std::string_view document) {
   const host::OpenResult opened =
       host::open_file(output_file, host::Access::ReadWrite, host::Existence::CreateIfMissing);
-  if (opened.error != 0) return opened.error;
-  int error = host::write_bytes(opened.handle, document).error;
-  if (error == 0) error = host::truncate_at_position(opened.handle);
-  const int close_error = host::close_handle(opened.handle);
-  return error != 0 ? error : close_error;
+  if (opened.failure != host::OpenFailure::None) return failure("write", opened.reason);
+  host::ErrorReason reason = host::write_bytes(opened.handle, document).failure;
+  if (!reason.failed()) reason = host::truncate_at_position(opened.handle);
+  const host::ErrorReason close_reason = host::close_file(opened.handle);
+  return failure("write", reason.failed() ? reason : close_reason);
 }
 
 int plot(const CommandLine& command) {
   SampleTally tally;
-  if (const FileFailure failure = read_samples(command.sample_file, tally); failure.error != 0) {
-    return fail_on_file(failure.verb, command.sample_file, failure.error);
+  if (const FileFailure failed = read_samples(command.sample_file, tally); failed.failed()) {
+    return fail_on_file(command.sample_file, failed);
   }
   const std::string output = command.output_file.empty() ? default_output_name(command.sample_file)
                                                          : std::string(command.output_file);
-  if (const int error = write_plot(output, render_plot(tally, command.sample_file)); error != 0) {
-    return fail_on_file("write", output, error);
+  if (const FileFailure failed = write_plot(output, render_plot(tally, command.sample_file));
+      failed.failed()) {
+    return fail_on_file(output, failed);
   }
   return EXIT_SUCCESS;
 }
@@ -134,11 +145,11 @@ int run(std::span<const std::string_view> arguments) {
   const CommandLine command = parse_command_line(arguments);
   switch (command.action) {
     case CommandLine::Help:
-      return write_out(host::kStandardOutput, std::string(kUsage) + "\n" + std::string(kHelp))
+      return write_out(host::standard_output(), std::string(kUsage) + "\n" + std::string(kHelp))
                  ? EXIT_SUCCESS
                  : kExitFailure;
     case CommandLine::Version:
-      return write_out(host::kStandardOutput, std::string(kProgram) + " " GRAINMAP_VERSION "\n")
+      return write_out(host::standard_output(), std::string(kProgram) + " " GRAINMAP_VERSION "\n")
                  ? EXIT_SUCCESS
                  : kExitFailure;
     case CommandLine::UsageError:

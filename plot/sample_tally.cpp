@@ -1,6 +1,7 @@
 #include "plot/sample_tally.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -17,8 +18,6 @@ constexpr std::uint64_t kFinestCellsPerSide = 100 * kFinestCellsPerPercent + 1;
 // Grid cells in units of the finest cell, finest first; the last gives at most
 // 13 x 51 x 51 < kMostMarks marks, so the coarsening always ends.
 constexpr std::array<std::uint64_t, 5> kCellWidths{1, 2, 5, 10, 20};
-
-void drop_warning(std::string_view) {}
 
 bool on_plane(float sand, float clay) {
   return sand >= 0.0f && sand <= kPlaneEnd && clay >= 0.0f && clay <= kPlaneEnd;
@@ -67,16 +66,9 @@ Mark mark_of_cell(std::uint64_t key, std::uint64_t count) {
 }  // namespace
 
 std::size_t first_class_index(float sand, float clay) {
-  const TextureLabel label = classify_texture(sand, clay, drop_warning);
-  const std::string_view names = label.names();
-  for (std::size_t i = 0; i < kTextureClasses.size(); ++i) {
-    const std::string_view name = kTextureClasses[i].name;
-    // "/franco" also begins "/franco arenoso": the name must end where the next one starts.
-    if (names.starts_with(name) && (names.size() == name.size() || names[name.size()] == '/')) {
-      return i;
-    }
-  }
-  return kUnknownClass;
+  const ClassRows rows = class_memberships(sand, clay);
+  // No row: countr_zero gives the width of ClassRows, not kUnknownClass.
+  return rows == 0 ? kUnknownClass : static_cast<std::size_t>(std::countr_zero(rows));
 }
 
 void SampleTally::add_sample(float sand, float clay) {

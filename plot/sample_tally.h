@@ -68,7 +68,8 @@ class SampleTally {
   std::unordered_map<std::uint64_t, std::uint64_t> cells_;  // 0.1 % cell key -> samples
 };
 
-// The index of the first class in the label, kUnknownClass for "/unknown texture".
+// The index of the first class (in table order) that holds the point, kUnknownClass when none
+// does.
 std::size_t first_class_index(float sand, float clay);
 
 }  // namespace grainmap::plot

@@ -24,31 +24,10 @@
 #include <span>
 
 #include "texture/class_bounds.h"
+#include "texture/class_edges.h"
 #include "texture/texture_label.h"
 
 namespace grainmap {
-
-// The edges of every class polygon, worked out once; the grid is built from them and the
-// classifier tests them.
-struct ClassEdges {
-  std::array<PolygonEdge, kMaxClassVertices> edges{};
-  std::size_t count = 0;
-  constexpr std::span<const PolygonEdge> view() const { return {edges.data(), count}; }
-};
-
-inline constexpr std::array<ClassEdges, kTextureClasses.size()> kClassEdges = [] {
-  std::array<ClassEdges, kTextureClasses.size()> all{};
-  for (std::size_t row = 0; row < all.size(); ++row) {
-    const TextureClass& texture_class = kTextureClasses[row];
-    const auto count = static_cast<std::size_t>(texture_class.vertex_count);
-    for (std::size_t i = 0; i < count; ++i) {
-      all[row].edges[i] = polygon_edge(texture_class.vertices[(i + count - 1) % count],
-                                       texture_class.vertices[i]);
-    }
-    all[row].count = count;
-  }
-  return all;
-}();
 
 struct ClassCandidates {
   ClassRows held = 0;    // certain to hold the point

@@ -4,14 +4,15 @@
 #include <array>
 #include <bit>
 
+#include "common/record_bytes.h"
+#include "common/rounding.h"
+#include "texture/class_edges.h"
 #include "texture/class_grid.h"
 #include "texture/fixed_field.h"
-#include "texture/inside_polygon.h"
+#include "texture/polygon_edge.h"
 
 namespace grainmap {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Almost every point lies in one class: its label is ready made.
 constexpr std::array<TextureLabel, kTextureClasses.size()> kOneClassLabels = [] {
@@ -39,15 +40,26 @@ void write_unknown_texture_warning(float sand, float clay, RecordSink write_warn
   write_warning({record.data(), record.size()});
 }
 
-}  // namespace
-
-TextureLabel classify_texture(float sand, float clay, RecordSink write_warning) {
+ClassRows rows_holding(float sand, float clay) {
   const ClassCandidates candidates = class_candidates(sand, clay);
   ClassRows rows = candidates.held;
   for (unsigned left = candidates.tested; left != 0; left &= left - 1) {
     const auto row = static_cast<std::size_t>(std::countr_zero(left));
     if (inside_edges(kClassEdges[row].view(), sand, clay)) rows |= row_bit(row);
   }
+  return rows;
+}
+
+}  // namespace
+
+ClassRows class_memberships(float sand, float clay) {
+  use_round_to_nearest();
+  return rows_holding(sand, clay);
+}
+
+TextureLabel classify_texture(float sand, float clay, RecordSink write_warning) {
+  use_round_to_nearest();
+  const ClassRows rows = rows_holding(sand, clay);
   if (rows == 0) {
     write_unknown_texture_warning(sand, clay, write_warning);
     return kUnknownLabel;

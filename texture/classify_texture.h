@@ -1,16 +1,17 @@
 // The texture label of one sample: every class whose polygon holds the point.
 //
 // Contract:
-//  1. Every row of kTextureClasses is decided, whatever the earlier rows gave, as
-//     inside_polygon decides it; the test itself is skipped only where its result is certain
-//     (class_grid.h).
-//  2. The label is label_of_rows of the rows that hold the point (texture_label.h): their names
-//     in table order, cut at 42 characters, or kUnknownTexture when none does.
-//  3. With no match the unknown-texture warning is written through `write_warning` before the
-//     call returns: two records, an empty one and " Texture not found for " sand " sand and "
-//     clay " clay" with both values as fixed-point fields; each record is handed over whole,
-//     with its CR LF line end.
-//  4. Nothing carries over between calls.
+//  1. class_memberships decides every row of kTextureClasses, whatever the earlier rows gave, as
+//     inside_polygon decides it (the test itself is skipped only where its result is certain:
+//     class_grid.h), and gives one bit per row that holds the point, row 0 the lowest bit.
+//  2. classify_texture gives label_of_rows of those rows (texture_label.h): their names in table
+//     order, cut at 42 characters, or kUnknownTexture when no row holds the point.
+//  3. With no row holding the point, classify_texture writes the unknown-texture warning through
+//     `write_warning` before it returns: two records, an empty one and " Texture not found for "
+//     sand " sand and " clay " clay" with both values as fixed-point fields; each record is
+//     handed over whole, with its CR LF line end.
+//  4. Nothing carries over between calls. The polygon test rounds to nearest, which both set in
+//     the calling thread when another rounding mode is in force, and leave set.
 #pragma once
 
 #include <string_view>
@@ -19,8 +20,24 @@
 
 namespace grainmap {
 
-// Receives one complete record (ending in CR LF) for standard output.
-using RecordSink = void (*)(std::string_view record);
+// Receives each complete record (ending in CR LF) meant for standard output: refers to a
+// callable object, `receiver(record)`, that the caller keeps alive for the length of the call.
+class RecordSink {
+ public:
+  template <typename Receiver>
+  explicit RecordSink(const Receiver& receiver)
+      : receiver_(&receiver), write_([](const void* target, std::string_view record) {
+          (*static_cast<const Receiver*>(target))(record);
+        }) {}
+
+  void operator()(std::string_view record) const { write_(receiver_, record); }
+
+ private:
+  const void* receiver_;
+  void (*write_)(const void* receiver, std::string_view record);
+};
+
+ClassRows class_memberships(float sand, float clay);
 
 TextureLabel classify_texture(float sand, float clay, RecordSink write_warning);
 

@@ -12,7 +12,8 @@ namespace {
 // |value| * 10 rounded to a whole number, an exact half away from zero. The product t is exact
 // in double: a float significand has 24 bits and 10 = 5 * 2 adds three, far below double's 53.
 // So is t + 0.5 whenever t >= 0.25 (both are multiples of 2^-29 below 2^17), and below that the
-// sum stays under 1: truncating it rounds t, halves up. Callers pass |value| < 1e4.
+// sum stays under 0.75 however it is rounded: truncating it rounds t, halves up, in every
+// rounding mode. Callers pass |value| < 1e4.
 std::uint32_t rounded_tenths(float magnitude) {
   return static_cast<std::uint32_t>(static_cast<double>(magnitude) * 10.0 + 0.5);
 }

@@ -11,6 +11,8 @@
 //  4. "*****" when the text would be longer than 5 characters (1000.0 or more, -100.0 or less
 //     after rounding; 999.95 is stored as 999.9500122 and so gives "*****"), for subnormal values,
 //     and for infinities and NaNs.
+//  5. The rounding mode of the calling thread does not matter: the field's only arithmetic is
+//     exact, or truncated where it is not (fixed_field.cpp).
 #pragma once
 
 #include <array>

@@ -1,5 +1,8 @@
 #include "texture/inside_polygon.h"
 
+#include "common/rounding.h"
+#include "texture/polygon_edge.h"
+
 namespace grainmap {
 namespace {
 
@@ -50,6 +53,7 @@ class Crossings {
 bool inside_polygon(std::span<const Vertex> vertices, std::int32_t vertex_count, float sand,
                     float clay) {
   if (vertex_count < 3) return false;
+  use_round_to_nearest();
   Crossings crossings(sand, clay);
   Vertex previous = vertices[static_cast<std::size_t>(vertex_count - 1)];
   for (std::int32_t i = 0; i < vertex_count; ++i) {

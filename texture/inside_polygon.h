@@ -16,6 +16,8 @@
 //  4. A point whose products differ only by rounding is not on the boundary: it counts as below
 //     the edge. The result for NaN or infinite coordinates is unspecified (the reader never
 //     yields them).
+//  5. The operations round to nearest, which inside_polygon sets in the calling thread when
+//     another rounding mode is in force, and leaves set.
 #pragma once
 
 #include <bit>
@@ -31,31 +33,5 @@ static_assert(std::bit_cast<std::uint32_t>(kCrossingTolerance) == 0x3A83126Fu);
 
 bool inside_polygon(std::span<const Vertex> vertices, std::int32_t vertex_count, float sand,
                     float clay);
-
-// One edge, from `previous` to `current`, with the differences between its ends that the test
-// takes, so that a fixed polygon can have them worked out once (inside_edges).
-struct PolygonEdge {
-  Vertex previous;
-  Vertex current;
-  double left_sand;  // the end with the smaller sand, `current` when both have the same
-  double left_clay;
-  double run;   // right sand - left sand
-  double rise;  // right clay - left clay
-};
-
-constexpr PolygonEdge polygon_edge(Vertex previous, Vertex current) {
-  const bool current_is_left = !(current.sand > previous.sand);
-  const Vertex left = current_is_left ? current : previous;
-  const Vertex right = current_is_left ? previous : current;
-  return {previous,
-          current,
-          left.sand,
-          left.clay,
-          static_cast<double>(right.sand) - static_cast<double>(left.sand),
-          static_cast<double>(right.clay) - static_cast<double>(left.clay)};
-}
-
-// The same test as inside_polygon, over the polygon's edges in order.
-bool inside_edges(std::span<const PolygonEdge> edges, float sand, float clay);
 
 }  // namespace grainmap

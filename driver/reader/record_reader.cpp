@@ -1,14 +1,12 @@
-#include "driver/record_reader.h"
+#include "driver/reader/record_reader.h"
 
 #include <cstring>
 #include <new>
 
+#include "common/record_bytes.h"
+
 namespace grainmap {
 namespace {
-
-constexpr char kLineFeed = '\n';
-constexpr char kCarriageReturn = '\r';
-constexpr char kEndOfFileMark = '\x1A';
 
 constexpr Record kEndOfFile{Record::EndOfFile, {}, -1};
 
@@ -53,13 +51,14 @@ Record RecordReader::next_record() {
     }
     if (!make_room()) {
       skipping_long_line_ = true;
+      ++lines_taken_;
       // Without even the first block nothing can ever be read: end here rather than fail again.
       if (capacity_ == 0) at_end_ = true;
       return {Record::Failure, {}, kStatusLineTooLong};
     }
     const std::size_t wanted = source_.one_byte_reads ? 1 : capacity_ - unread_end_;
-    const host::IoResult got = source_.read(source_.context, {buffer_.get() + unread_end_, wanted});
-    if (got.error != 0) {
+    const SourceRead got = source_.read(source_.context, {buffer_.get() + unread_end_, wanted});
+    if (got.failed) {
       at_end_ = true;
       unread_begin_ = scanned_end_ = unread_end_ = 0;
       return {Record::Failure, {}, kStatusReadFailure};
@@ -75,7 +74,8 @@ Record RecordReader::take_line(std::size_t line_feed) {
   const std::string_view line = without_carriage_return(
       {buffer_.get() + unread_begin_, line_feed - unread_begin_});
   unread_begin_ = scanned_end_ = line_feed + 1;
-  if (!is_end_of_file_mark(line)) return {Record::Line, line, 0};
+  if (!is_end_of_file_mark(line)) return given_line(line);
+  ++lines_taken_;
   at_end_ = true;
   unread_begin_ = scanned_end_ = unread_end_;
   return kEndOfFile;
@@ -85,8 +85,15 @@ Record RecordReader::take_last_line() {
   const std::string_view line = without_carriage_return(
       {buffer_.get() + unread_begin_, unread_end_ - unread_begin_});
   unread_begin_ = scanned_end_ = unread_end_;
-  if (!is_end_of_file_mark(line)) return {Record::Line, line, 0};
+  if (!is_end_of_file_mark(line)) return given_line(line);
+  ++lines_taken_;
   return kEndOfFile;
+}
+
+Record RecordReader::given_line(std::string_view line) {
+  ++lines_taken_;
+  if (tap_.see != nullptr) tap_.see(tap_.context, line);
+  return {Record::Line, line, 0};
 }
 
 // Moves the partial line to the front and makes sure at least one byte is free behind it.

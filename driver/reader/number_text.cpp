@@ -1,4 +1,4 @@
-#include "driver/number_text.h"
+#include "driver/reader/number_text.h"
 
 #include <cstddef>
 #include <limits>

@@ -1,10 +1,11 @@
-#include "driver/decimal_to_float.h"
+#include "driver/reader/decimal_to_float.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cfloat>
 #include <optional>
+
+#include "common/rounding.h"
 
 namespace grainmap {
 namespace {
@@ -142,10 +143,10 @@ RoundedFloat signed_result(std::uint32_t magnitude_bits, bool negative) {
 }
 
 // Few digits and a small power of ten: both factors are exact floats, so one IEEE multiply or
-// divide rounds the exact value once, correctly (this needs float arithmetic done in float).
+// divide rounds the exact value once, correctly (float arithmetic done in float, rounded to
+// nearest: common/rounding.h).
 std::optional<float> exact_float_product(std::span<const std::uint8_t> digits,
                                          std::int64_t power_of_ten) {
-#if FLT_EVAL_METHOD == 0
   constexpr std::uint32_t kMaxExactInteger = 1u << kSignificandBits;
   constexpr std::array<float, 11> kExactPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -159,11 +160,6 @@ std::optional<float> exact_float_product(std::span<const std::uint8_t> digits,
   const float mantissa = static_cast<float>(integer);
   if (power_of_ten >= 0) return mantissa * kExactPowersOfTen[power_of_ten];
   return mantissa / kExactPowersOfTen[-power_of_ten];
-#else
-  (void)digits;
-  (void)power_of_ten;
-  return std::nullopt;
-#endif
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "driver/number_conversion.h"
+#include "driver/reader/number_conversion.h"
 
 #include <array>
 #include <cstddef>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "driver/decimal_to_float.h"
-#include "driver/number_text.h"
+#include "driver/reader/decimal_to_float.h"
+#include "driver/reader/number_text.h"
 
 namespace grainmap {
 namespace {
@@ -87,6 +87,10 @@ std::optional<float> plain_decimal_value(std::string_view text) {
 
 Conversion convert_number(std::string_view text) {
   if (const std::optional<float> plain = plain_decimal_value(text)) return {*plain, true};
+  return detail::convert_number_in_general(text);
+}
+
+Conversion detail::convert_number_in_general(std::string_view text) {
   std::size_t at = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && is_sign(text[0])) ++at;

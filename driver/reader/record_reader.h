@@ -19,6 +19,10 @@
 //     report the same failure for ever.
 //  6. The line stays valid until the next call. Lines are found in place; bytes are copied only
 //     when a partial line moves to the front of the buffer or the buffer grows.
+//  7. A line tap, when set, sees every line given, as it is given (after its CR is removed).
+//  8. lines_taken counts every line given so far, blank ones included, and the Ctrl-Z line that
+//     ended the file: the number of the line just given. A line that fails with 22 counts when
+//     the failure is given.
 #pragma once
 
 #include <cstddef>
@@ -28,20 +32,31 @@
 #include <span>
 #include <string_view>
 
-#include "host/host.h"
-
 namespace grainmap {
 
 inline constexpr std::size_t kReadBlockSize = 8192;
 inline constexpr std::int32_t kStatusLineTooLong = 22;
 inline constexpr std::int32_t kStatusReadFailure = 39;
 
-// Where the reader's bytes come from: the sample file's connection, or memory in tests.
+// What one read of the source gave: bytes > 0, or 0 at the end, or a failure (whose reason the
+// source keeps for itself: the reader only tells the caller that reading failed).
+struct SourceRead {
+  std::size_t bytes = 0;
+  bool failed = false;
+};
+
+// Where the reader's bytes come from: the sample file's connection, or memory.
 struct ByteSource {
-  // One read of at most buffer.size() bytes: bytes > 0, 0 at the end, or an error.
-  host::IoResult (*read)(void* context, std::span<char> buffer);
+  // One read of at most buffer.size() bytes.
+  SourceRead (*read)(void* context, std::span<char> buffer);
   void* context;
-  bool one_byte_reads;  // the source is the process's standard input
+  bool one_byte_reads;  // the source is the process's standard input: leave what follows unread
+};
+
+// Sees each line the reader gives (a checker of sample files keeps their text).
+struct LineTap {
+  void (*see)(void* context, std::string_view line) = nullptr;
+  void* context = nullptr;
 };
 
 struct Record {
@@ -62,9 +77,14 @@ class RecordReader {
 
   Record next_record();
 
+  std::uint64_t lines_taken() const { return lines_taken_; }
+
+  void set_line_tap(LineTap tap) { tap_ = tap; }
+
  private:
   Record take_line(std::size_t line_feed);
   Record take_last_line();
+  Record given_line(std::string_view line);
   bool make_room();
   bool grow_buffer();
 
@@ -78,6 +98,8 @@ class RecordReader {
   std::size_t unread_end_ = 0;
   bool at_end_ = false;             // the source gave 0 bytes, failed, or a 0x1A line was taken
   bool skipping_long_line_ = false;  // after failure 22: drop bytes up to the next LF
+  std::uint64_t lines_taken_ = 0;
+  LineTap tap_{};
 };
 
 }  // namespace grainmap

@@ -9,13 +9,14 @@
 //     between them enclose a null value; a comma that is the first thing a call finds follows a
 //     null first value; a comma that follows a line end after a value only separates.
 //  3. Forms: a number ("40", "4.5e1", "2.0D1", "4.5Q1", "45.", "1.5+1"); a null value (the
-//     value stays as the caller stored it, 0.0 in the driver); "/" (this value and the next stay
-//     as stored); a truth value (T..., t..., .T... give -1.0, F..., f..., .F... give 0.0); a
-//     repeat "n*item" (the item gives this value and, for n >= 2, the next one too; "n*" alone
-//     repeats a null); a pair "(number,tail)" whose first number is the value: after the number
-//     and any separators come a comma and at once [sign] digits [point [digits]] [exponent
-//     letter [digits]] and ")"; the tail is checked, never converted.
-//  4. Ok (status 0): both values were given. The rest of the line is not examined.
+//     value stays 0.0); "/" (this value and the next stay 0.0); a truth value (T..., t..., .T...
+//     give -1.0, F..., f..., .F... give 0.0); a repeat "n*item" (the item gives this value and,
+//     for n >= 2, the next one too; "n*" alone repeats a null); a pair "(number,tail)" whose
+//     first number is the value: after the number and any separators come a comma and at once
+//     [sign] digits [point [digits]] [exponent letter [digits]] and ")"; the tail is checked,
+//     never converted.
+//  4. Ok (status 0): both values were given. The rest of the line is not examined. The pair
+//     starts as (0.0, 0.0) in every call: a value that is null or cut off by a slash stays 0.0.
 //  5. EndOfFile (status -1): the file ended before both values were found (a first value that
 //     was found is dropped), or inside a quoted text, or at a line that is only Ctrl-Z. This
 //     holds even when the first value had already failed.
@@ -23,9 +24,9 @@
 //     pair, an empty repeat count, a quoted text of more than 2049 characters); 64 conversion
 //     (overflow beyond 3.4028235e38, characters after the exponent, a quoted text as a value, a
 //     repeat count that is not a 32-bit integer); 39 read failure; 22 a line too long to hold.
-//     On Error the pair may hold values given before the failure. A first value that fails to
-//     convert is reported only once the second item has been found, so the error costs the
-//     lines up to it.
+//     A first value that fails to convert is reported only once the second item has been
+//     found, so the error costs the lines up to it. On Error and EndOfFile the pair is
+//     (0.0, 0.0).
 //  7. Status 41 (no memory for quoted texts) never occurs: a quoted text can only be an error,
 //     so it is counted, never copied, and needs no work area.
 //  8. Choices where the free form leaves room:
@@ -36,11 +37,14 @@
 //     - A result halfway between two subnormal neighbours cannot arise from 27 digits; the
 //       conversion would round it to even like any other tie (decimal_to_float.h).
 //  9. No allocation: lines are scanned in place in the reader's buffer.
+// 10. Values are converted in round-to-nearest, which read_sample sets in the calling thread
+//     when another rounding mode is in force, and leaves set.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "driver/record_reader.h"
+#include "driver/reader/record_reader.h"
 
 namespace grainmap {
 
@@ -58,6 +62,19 @@ struct ReadOutcome {
 inline constexpr std::int32_t kStatusSyntaxError = 59;
 inline constexpr std::int32_t kStatusConversionError = 64;
 
-ReadOutcome read_sample(RecordReader& reader, SamplePair& pair);
+struct SampleRead {
+  ReadOutcome outcome;
+  SamplePair pair;
+};
+
+SampleRead read_sample(RecordReader& reader);
+
+namespace detail {
+
+// The full scan of one call, starting on `first_line`, a line just taken from `reader`;
+// read_sample takes the common plain line without it (plain_line.h) and gives the same.
+SampleRead scan_sample(RecordReader& reader, std::string_view first_line);
+
+}  // namespace detail
 
 }  // namespace grainmap

@@ -25,7 +25,8 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/number_text.h"
+#include "common/rounding.h"
+#include "driver/reader/number_text.h"
 
 namespace grainmap {
 
@@ -35,6 +36,14 @@ struct Conversion {
 };
 
 Conversion convert_number(std::string_view text);
+
+namespace detail {
+
+// convert_number without its shortcut for plain decimals: the general path, which gives the
+// same value for them (the fuzz target holds the two to it).
+Conversion convert_number_in_general(std::string_view text);
+
+}  // namespace detail
 
 // The common sample value: an optional sign and at most seven digits with at most one point
 // ("40", "-12.35", ".5"). scan_plain_decimal reads it at the start of `text`, up to the first
@@ -47,7 +56,8 @@ struct PlainDecimal {
 };
 
 // Its digits form an exact float N (9999999 < 2^24) and its point an exact power of ten, so one
-// IEEE division gives the correctly rounded value, exactly as the general path would.
+// IEEE division in float (common/rounding.h) gives the correctly rounded value, exactly as the
+// general path would.
 inline PlainDecimal scan_plain_decimal(std::string_view text) {
   constexpr std::size_t kMaxPlainDigits = 7;
   static constexpr std::array<float, kMaxPlainDigits + 1> kPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f,

@@ -1,0 +1,221 @@
+#include "host/files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "host/posix/descriptor.h"
+#include "host/posix/fault_state.h"
+
+namespace grainmap::host {
+namespace posix {
+
+ErrorReason last_error() { return ErrorReason{errno}; }
+
+int clear_of_standard_streams(int fd) {
+  constexpr int kFirstFreeDescriptor = 3;  // above standard input, output and error
+  if (fd >= kFirstFreeDescriptor) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
+}  // namespace posix
+
+namespace {
+
+using posix::descriptor;
+using posix::handle_of;
+using posix::last_error;
+
+// This host's reasons for a failed open, onto the program's. A reason not listed is Other.
+struct OpenFailureRow {
+  int error;
+  OpenFailure failure;
+};
+
+constexpr std::array<OpenFailureRow, 14> kOpenFailures{{
+    {ENOENT, OpenFailure::NotFound},
+    {ENOTDIR, OpenFailure::NotFound},  // a file where the path needs a directory
+    {EMFILE, OpenFailure::TooManyOpenFiles},
+    {ENFILE, OpenFailure::TooManyOpenFiles},
+    {EACCES, OpenFailure::AccessDenied},
+    {EPERM, OpenFailure::AccessDenied},
+    {EROFS, OpenFailure::AccessDenied},   // a read-only file system: the write-protected medium
+    {EISDIR, OpenFailure::AccessDenied},  // a directory opened for writing
+    {ENXIO, OpenFailure::NoSuchDevice},   // a socket, a device without its driver
+    {ENODEV, OpenFailure::NoSuchDevice},
+    {ENAMETOOLONG, OpenFailure::BadName},
+    {EINVAL, OpenFailure::BadName},
+    {EILSEQ, OpenFailure::BadName},
+    {ELOOP, OpenFailure::BadName},  // a loop of symbolic links
+}};
+
+OpenResult failed_open(int error) {
+  const auto row = std::find_if(kOpenFailures.begin(), kOpenFailures.end(),
+                                [error](const OpenFailureRow& r) { return r.error == error; });
+  return {kNoHandle, row == kOpenFailures.end() ? OpenFailure::Other : row->failure,
+          ErrorReason{error}};
+}
+
+// Lock failures that mean the file takes no lock at all (a pipe, some network file systems).
+constexpr std::array<int, 3> kLocksUnsupported{EINVAL, ENOLCK, EOPNOTSUPP};
+
+// The sharing rule on a host without sharing modes: a lock on the open file description, taken
+// without waiting. 0, or the reason the file cannot be shared so.
+int share_for_reading_only(int fd, Access access) {
+  if (posix::g_faults.files_shared_without_lock) return 0;
+  const int operation = (access == Access::ReadWrite ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  while (::flock(fd, operation) != 0) {
+    if (errno == EINTR) continue;
+    const bool unsupported =
+        std::find(kLocksUnsupported.begin(), kLocksUnsupported.end(), errno) !=
+        kLocksUnsupported.end();
+    return unsupported ? 0 : errno;
+  }
+  return 0;
+}
+
+// A NUL-terminated copy of a path for the host's calls; the error is EINVAL for a name with a
+// NUL inside (the host would open its head), ENAMETOOLONG for one the host could not take.
+struct HostPath {
+  std::array<char, PATH_MAX> text{};
+  int error = 0;
+
+  explicit HostPath(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) {
+      error = EINVAL;
+    } else if (path.size() >= text.size()) {
+      error = ENAMETOOLONG;
+    } else {
+      std::memcpy(text.data(), path.data(), path.size());
+    }
+  }
+};
+
+FileKind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Disk;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  if (S_ISFIFO(mode)) return FileKind::Pipe;
+  return FileKind::Other;
+}
+
+IoResult read_once(Handle handle, std::span<char> buffer) {
+  const ssize_t n = ::read(descriptor(handle), buffer.data(), buffer.size());
+  if (n >= 0) return {static_cast<std::size_t>(n), kNoError, false};
+  return {0, last_error(), false};
+}
+
+// No thread of this process is ever cancelled, so a write need not be a cancellation point.
+// Once the console-event thread exists, libc's write pays for cancellation bookkeeping (two
+// atomic operations) around every call; the plain system call does not.
+ssize_t write_once(int fd, const char* bytes, std::size_t size) {
+  return ::syscall(SYS_write, fd, bytes, size);
+}
+
+}  // namespace
+
+Handle standard_input() { return handle_of(STDIN_FILENO); }
+Handle standard_output() { return handle_of(STDOUT_FILENO); }
+Handle standard_error() { return handle_of(STDERR_FILENO); }
+
+OpenResult open_file(std::string_view path, Access access, Existence existence) {
+  const HostPath host_path(path);
+  if (host_path.error != 0) return failed_open(host_path.error);
+  int flags = O_CLOEXEC | O_NOCTTY | (access == Access::ReadWrite ? O_RDWR : O_RDONLY);
+  if (existence == Existence::CreateIfMissing) flags |= O_CREAT;
+  int fd = -1;
+  do {
+    fd = ::open(host_path.text.data(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) fd = posix::clear_of_standard_streams(fd);
+  if (fd < 0) return failed_open(errno);
+  if (const int refused = share_for_reading_only(fd, access); refused != 0) {
+    ::close(fd);
+    return {kNoHandle, OpenFailure::Other, ErrorReason{refused}};
+  }
+  return {handle_of(fd), OpenFailure::None, kNoError};
+}
+
+ErrorReason sharing_conflict() { return ErrorReason{EWOULDBLOCK}; }
+
+FileKind kind_of_path(std::string_view path) {
+  const HostPath host_path(path);
+  struct stat status {};
+  if (host_path.error != 0 || ::stat(host_path.text.data(), &status) != 0) return FileKind::Unknown;
+  return kind_of_mode(status.st_mode);
+}
+
+FileKind kind_of_handle(Handle handle) {
+  struct stat status {};
+  if (::fstat(descriptor(handle), &status) != 0) return FileKind::Unknown;
+  return kind_of_mode(status.st_mode);
+}
+
+std::optional<FileIdentity> identity_of(Handle handle) {
+  struct stat status {};
+  if (::fstat(descriptor(handle), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+IoResult read_bytes(Handle handle, std::span<char> buffer) {
+  for (;;) {
+    const IoResult got = read_once(handle, buffer);
+    if (got.failure.number != EINTR) return got;
+  }
+}
+
+IoResult read_console(Handle handle, std::span<char> buffer) {
+  IoResult got = read_once(handle, buffer);
+  if (got.failure.number == EINTR) got = {0, kNoError, true};
+  return got;
+}
+
+IoResult write_bytes(Handle handle, std::string_view bytes) {
+  IoResult result;
+  while (result.bytes < bytes.size()) {
+    const ssize_t n =
+        write_once(descriptor(handle), bytes.data() + result.bytes, bytes.size() - result.bytes);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.failure = last_error();
+      return result;
+    }
+    result.bytes += static_cast<std::size_t>(n);
+  }
+  return result;
+}
+
+ErrorReason truncate_at_position(Handle handle) {
+  const off_t position = ::lseek(descriptor(handle), 0, SEEK_CUR);
+  if (position < 0) return last_error();
+  while (::ftruncate(descriptor(handle), position) != 0) {
+    if (errno != EINTR) return last_error();
+  }
+  return kNoError;
+}
+
+ErrorReason cut_off_last_written(Handle handle, std::size_t bytes) {
+  if (::lseek(descriptor(handle), -static_cast<off_t>(bytes), SEEK_CUR) < 0) return last_error();
+  return truncate_at_position(handle);
+}
+
+ErrorReason close_file(Handle handle) {
+  // After EINTR the descriptor is gone all the same on this host; calling again could close
+  // a descriptor opened meanwhile.
+  if (::close(descriptor(handle)) != 0 && errno != EINTR) return last_error();
+  return posix::g_faults.close_failure;
+}
+
+}  // namespace grainmap::host
