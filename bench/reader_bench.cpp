@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/number_conversion.h"
-#include "driver/sample_reader.h"
+#include "driver/reader/number_conversion.h"
+#include "driver/reader/sample_reader.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
 
@@ -56,12 +56,12 @@ struct Memory {
   std::size_t offset;
 };
 
-grainmap::host::IoResult read_memory(void* context, std::span<char> buffer) {
+grainmap::SourceRead read_memory(void* context, std::span<char> buffer) {
   auto& memory = *static_cast<Memory*>(context);
   const std::size_t n = std::min(buffer.size(), memory.text->size() - memory.offset);
   std::memcpy(buffer.data(), memory.text->data() + memory.offset, n);
   memory.offset += n;
-  return {n, 0};
+  return {n, false};
 }
 
 void read_whole_file(benchmark::State& state, const std::string& file) {
@@ -70,10 +70,9 @@ void read_whole_file(benchmark::State& state, const std::string& file) {
     grainmap::RecordReader reader({read_memory, &memory, false});
     int samples = 0;
     for (;;) {
-      grainmap::SamplePair pair{0.0f, 0.0f};
-      const grainmap::ReadOutcome outcome = grainmap::read_sample(reader, pair);
-      if (outcome.kind == grainmap::ReadOutcome::EndOfFile) break;
-      benchmark::DoNotOptimize(pair);
+      const grainmap::SampleRead read = grainmap::read_sample(reader);
+      if (read.outcome.kind == grainmap::ReadOutcome::EndOfFile) break;
+      benchmark::DoNotOptimize(read);
       ++samples;
     }
     if (samples != kSamples) state.SkipWithError("not every sample was read");
@@ -94,7 +93,8 @@ void BM_ReadLongDigits(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLongDigits)->Unit(benchmark::kMillisecond);
 
-void discard_record(std::string_view) {}
+const auto kDiscard = [](std::string_view) {};
+const grainmap::RecordSink discard_record(kDiscard);
 
 // Everything a run does for a sample but assemble and write its report line: read, classify,
 // and both fixed-point fields.
@@ -104,8 +104,9 @@ void BM_ClassifySurveyFile(benchmark::State& state) {
     Memory memory{&file, 0};
     grainmap::RecordReader reader({read_memory, &memory, false});
     for (;;) {
-      grainmap::SamplePair pair{0.0f, 0.0f};
-      if (grainmap::read_sample(reader, pair).kind == grainmap::ReadOutcome::EndOfFile) break;
+      const grainmap::SampleRead read = grainmap::read_sample(reader);
+      if (read.outcome.kind == grainmap::ReadOutcome::EndOfFile) break;
+      const grainmap::SamplePair pair = read.pair;
       benchmark::DoNotOptimize(grainmap::classify_texture(pair.sand, pair.clay, discard_record));
       benchmark::DoNotOptimize(grainmap::fixed_field(pair.sand));
       benchmark::DoNotOptimize(grainmap::fixed_field(pair.clay));

@@ -8,7 +8,8 @@
 
 namespace {
 
-void discard_record(std::string_view) {}
+const auto kDiscard = [](std::string_view) {};
+const grainmap::RecordSink discard_record(kDiscard);
 
 // Points spread over the triangle and a little beyond it, on a 0.1 % grid like survey data.
 std::vector<grainmap::Vertex> survey_points() {

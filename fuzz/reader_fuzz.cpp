@@ -5,14 +5,21 @@
 // input), bit 4 bounds the buffer at four blocks (a line too long to hold, status 22). The rest
 // is the file. Beyond the sanitizers' checks it traps when a call breaks the contract: an
 // outcome with a status no rule gives, or more calls than lines before the end of the file.
+// On every line it also holds the two shortcuts to the paths they stand in for: a plain line
+// reads as the full scan reads it, and a plain decimal converts as the general conversion does.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string_view>
 
-#include "driver/sample_reader.h"
+#include "driver/reader/number_conversion.h"
+#include "driver/reader/plain_line.h"
+#include "driver/reader/sample_reader.h"
 
 namespace {
 
@@ -23,17 +30,63 @@ struct FuzzFile {
   std::size_t most_per_read;
 };
 
-grainmap::host::IoResult read_fuzz_file(void* context, std::span<char> buffer) {
+grainmap::SourceRead read_fuzz_file(void* context, std::span<char> buffer) {
   auto& file = *static_cast<FuzzFile*>(context);
   const std::size_t n = std::min({buffer.size(), file.most_per_read, file.size - file.offset});
   if (n > 0) std::memcpy(buffer.data(), file.data + file.offset, n);
   file.offset += n;
-  return {n, 0};
+  return {n, false};
+}
+
+// A single line, given once.
+grainmap::SourceRead read_one_line(void* context, std::span<char> buffer) {
+  auto& line = *static_cast<std::string_view*>(context);
+  const std::size_t n = std::min(buffer.size(), line.size());
+  line.copy(buffer.data(), n);
+  line.remove_prefix(n);
+  return {n, false};
 }
 
 bool is_known_error(std::int32_t status) {
   return status == grainmap::kStatusSyntaxError || status == grainmap::kStatusConversionError ||
          status == grainmap::kStatusLineTooLong || status == grainmap::kStatusReadFailure;
+}
+
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// A line the plain-line shortcut takes must read the same through the full scan alone.
+void check_plain_line(std::string_view line) {
+  const std::optional<grainmap::SamplePair> plain = grainmap::read_plain_pair(line);
+  if (!plain) return;
+  std::string_view rest;
+  grainmap::RecordReader reader({read_one_line, &rest, false});
+  const grainmap::SampleRead scanned = grainmap::detail::scan_sample(reader, line);
+  if (scanned.outcome.kind != grainmap::ReadOutcome::Ok ||
+      !same_bits(scanned.pair.sand, plain->sand) || !same_bits(scanned.pair.clay, plain->clay)) {
+    __builtin_trap();
+  }
+}
+
+// Every run of number characters in the line that is a plain decimal converts to the same
+// float by both paths.
+void check_plain_decimals(std::string_view line) {
+  constexpr std::string_view kNumberCharacters = "0123456789+-.";
+  for (std::size_t at = line.find_first_of(kNumberCharacters); at != std::string_view::npos;) {
+    const std::size_t end = std::min(line.find_first_not_of(kNumberCharacters, at), line.size());
+    const std::string_view text = line.substr(at, end - at);
+    if (const std::optional<float> plain = grainmap::plain_decimal_value(text)) {
+      const grainmap::Conversion general = grainmap::detail::convert_number_in_general(text);
+      if (!general.ok || !same_bits(general.value, *plain)) __builtin_trap();
+    }
+    at = line.find_first_of(kNumberCharacters, end);
+  }
+}
+
+void check_shortcuts(void*, std::string_view line) {
+  check_plain_line(line);
+  check_plain_decimals(line);
 }
 
 }  // namespace
@@ -47,13 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t capacity_limit =
       (mode & 16u) != 0 ? 4 * grainmap::kReadBlockSize : std::numeric_limits<std::size_t>::max();
   grainmap::RecordReader reader({read_fuzz_file, &file, one_byte_reads}, capacity_limit);
+  reader.set_line_tap({check_shortcuts, nullptr});
 
   // Every call takes at least one line, and a file of n bytes has at most n + 1 lines.
   const std::size_t most_calls = file.size + 2;
   for (std::size_t call = 0;; ++call) {
     if (call == most_calls) __builtin_trap();
-    grainmap::SamplePair pair{0.0f, 0.0f};
-    const grainmap::ReadOutcome outcome = grainmap::read_sample(reader, pair);
+    const grainmap::SampleRead read = grainmap::read_sample(reader);
+    const grainmap::ReadOutcome outcome = read.outcome;
     if (outcome.kind == grainmap::ReadOutcome::EndOfFile) {
       if (outcome.status != -1) __builtin_trap();
       break;

@@ -1,4 +1,4 @@
-// Connection names: trimming, and the absolute name formed without touching the file system.
+// Connection names: trimming, and the name reports show.
 #include "driver/connection_name.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,6 @@ using namespace std::string_literals;
 
 std::string trimmed(std::string_view name) {
   return std::string(trim_connection_name(name).view());
-}
-
-std::string absolute(std::string_view directory, std::string_view name) {
-  return std::string(absolute_connection_name(directory, trim_connection_name(name)).view());
 }
 
 TEST(TrimConnectionName, RemovesOuterBlanksAndTrailingNuls) {
@@ -42,45 +38,18 @@ TEST(TrimConnectionName, TakesAtMost256CharactersBeforeTrimming) {
   EXPECT_EQ(trimmed(" " + std::string(256, 'a')), std::string(255, 'a'));
 }
 
-TEST(AbsoluteConnectionName, NormalisesWithoutTheFileSystem) {
-  struct Case {
-    std::string directory;
-    std::string name;
-    std::string absolute;
+// The host's absolute path when it has fewer than 256 characters, the trimmed name otherwise.
+TEST(ReportedName, IsTheAbsolutePathWhenItIsShorterThan256Characters) {
+  const auto reported = [](std::string_view name) {
+    return std::string(reported_name(trim_connection_name(name)).view());
   };
-  const Case cases[] = {
-      {"/home/ana", "samples.txt", "/home/ana/samples.txt"},
-      {"/home/ana", "/data/s.txt", "/data/s.txt"},  // already absolute
-      {"/", "s.txt", "/s.txt"},
-      {"/home/ana", "a//b/./c/", "/home/ana/a/b/c"},
-      {"/home/ana", "../bob/s", "/home/bob/s"},
-      {"/home/ana", "../../../../s", "/s"},  // the root stays
-      {"/home/ana", "..", "/home"},
-      {"/home/ana", "../..", "/"},
-      {"/home/ana", ".", "/home/ana"},
-      {"/home//ana/", "x/..", "/home/ana"},
-      {"/home/ana", "...", "/home/ana/..."},  // only "." and ".." are special
-      {"/home/ana", "//x///y", "/x/y"},
-      {"/home/ana", "  s.txt  ", "/home/ana/s.txt"},  // trimmed first
-      {"/home/ana", "", ""},                          // an empty name stays empty
-      {"/home/ana", "    ", ""},
-      {"", "s.txt", "s.txt"},  // directory unknown: the name stays
-      {"", "/a/./b", "/a/b"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(absolute(c.directory, c.name), c.absolute) << c.directory << " + " << c.name;
-  }
-}
-
-TEST(AbsoluteConnectionName, KeepsTheTrimmedNameWhenTheResultHas256CharactersOrMore) {
-  const std::string directory = "/" + std::string(200, 'd');
-  const std::string fits(255 - directory.size() - 1, 'n');  // 255 characters in all
-  EXPECT_EQ(absolute(directory, fits), directory + "/" + fits);
-  const std::string too_long = fits + "n";  // 256 characters in all
-  EXPECT_EQ(absolute(directory, too_long), too_long);
-  // What counts is the result after "..": a long directory may still give a short name.
-  const std::string deep = "/" + std::string(3000, 'd');
-  EXPECT_EQ(absolute(deep, "../s.txt"), "/s.txt");
+  EXPECT_EQ(reported("/a/./b/../s.txt"), "/a/s.txt");
+  EXPECT_EQ(reported(""), "");
+  const std::string longest = "/" + std::string(254, 'n');
+  EXPECT_EQ(reported(longest), longest);
+  const std::string too_long = longest + "n";
+  EXPECT_EQ(reported(too_long), too_long);
+  EXPECT_EQ(reported("/x" + std::string(200, '/') + "y"), "/x/y");
 }
 
 }  // namespace

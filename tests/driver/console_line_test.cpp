@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "driver/connection.h"
+#include "driver/console_line.h"
 
 namespace grainmap {
 namespace {
@@ -46,7 +46,7 @@ class PipedInput {
 std::string next_line() {
   std::array<char, 12> head;
   head.fill('.');
-  const std::size_t stored = read_console_line(head);
+  const std::size_t stored = read_console_line(head).stored;
   return std::string(head.data(), head.size()) + "|" + std::to_string(stored);
 }
 

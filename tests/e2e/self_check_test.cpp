@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/record_reader.h"
-#include "driver/sample_reader.h"
+#include "driver/reader/record_reader.h"
+#include "driver/reader/sample_reader.h"
 #include "tests/reader/memory_source.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
@@ -339,8 +339,6 @@ struct ExpectedRun {
   std::string shown = kBannerAndPrompt;
 };
 
-std::string* g_warnings = nullptr;
-void keep_warning(std::string_view record) { g_warnings->append(record); }
 
 std::string report_line(const SamplePair& pair, const TextureLabel& label) {
   std::string line = " ";
@@ -352,19 +350,18 @@ ExpectedRun expected_run(const std::string& file, std::size_t most_per_read) {
   MemorySource source(file, most_per_read);
   RecordReader reader(source.source());
   ExpectedRun run;
-  g_warnings = &run.shown;
+  const auto keep_warning = [&run](std::string_view record) { run.shown.append(record); };
   for (;;) {
-    SamplePair pair{0.0f, 0.0f};
-    const ReadOutcome outcome = read_sample(reader, pair);
-    if (outcome.kind == ReadOutcome::EndOfFile) break;
-    if (outcome.kind == ReadOutcome::Error) {
+    const SampleRead read = read_sample(reader);
+    if (read.outcome.kind == ReadOutcome::EndOfFile) break;
+    if (read.outcome.kind == ReadOutcome::Error) {
       run.report += kErrorLine;
       run.shown += kErrorLine;
     } else {
-      run.report += report_line(pair, classify_texture(pair.sand, pair.clay, keep_warning));
+      run.report += report_line(
+          read.pair, classify_texture(read.pair.sand, read.pair.clay, RecordSink(keep_warning)));
     }
   }
-  g_warnings = nullptr;
   run.shown += kClosingMessage;
   return run;
 }

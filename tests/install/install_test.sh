@@ -16,14 +16,20 @@ prefix=$work/prefix
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log"
 
 for file in bin/grainmap bin/grainmap-plot share/man/man1/grainmap.1 share/man/man1/grainmap-plot.1 \
-            include/grainmap/texture/classify_texture.h include/grainmap/driver/sample_reader.h; do
+            include/grainmap/texture/classify_texture.h include/grainmap/driver/reader/sample_reader.h; do
   if [ ! -e "$prefix/$file" ]; then
     echo "FAIL: not installed: $file"
     exit 1
   fi
 done
+# Reading samples needs no host library: none is installed, and the package names none.
+if ls "$prefix"/lib*/libgrainmap_host* >/dev/null 2>&1 || \
+   grep -rq "grainmap::host\|Threads" "$prefix"/lib*/cmake/grainmap/; then
+  echo "FAIL: the installed package brings the host library or its threads"
+  exit 1
+fi
 version=$("$prefix/bin/grainmap-plot" --version)
-[ "$version" = "grainmap-plot 0.1.0" ] || { echo "FAIL: installed grainmap-plot says '$version'"; exit 1; }
+[ "$version" = "grainmap-plot 0.2.0" ] || { echo "FAIL: installed grainmap-plot says '$version'"; exit 1; }
 
 cmake -S "$consumer_source" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS="$flags" >"$work/configure.log" ||

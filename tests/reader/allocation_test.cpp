@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/sample_reader.h"
+#include "driver/reader/sample_reader.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ struct Unread {
 };
 
 // Unlike MemorySource, keeps no record of its reads (that record would allocate).
-host::IoResult read_unread(void* context, std::span<char> buffer) {
+SourceRead read_unread(void* context, std::span<char> buffer) {
   auto& unread = *static_cast<Unread*>(context);
   const std::size_t n = std::min(buffer.size(), unread.rest.size());
   unread.rest.copy(buffer.data(), n);
   unread.rest.remove_prefix(n);
-  return {n, 0};
+  return {n, false};
 }
 
 long allocations_while_reading(std::string_view file) {
@@ -63,11 +63,10 @@ long allocations_while_reading(std::string_view file) {
   RecordReader reader({read_unread, &unread, false});
   long during = 0;
   for (int call = 0; call < 100'000; ++call) {
-    SamplePair pair{0.0f, 0.0f};
     const long before = allocations.load();
-    const ReadOutcome outcome = read_sample(reader, pair);
+    const SampleRead read = read_sample(reader);
     if (call > 0) during += allocations.load() - before;  // the first call sets up the buffer
-    if (outcome.kind == ReadOutcome::EndOfFile) break;
+    if (read.outcome.kind == ReadOutcome::EndOfFile) break;
   }
   return during;
 }

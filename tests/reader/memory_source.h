@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -11,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/record_reader.h"
+#include "driver/reader/record_reader.h"
 
 namespace grainmap::testing {
 
@@ -34,15 +33,15 @@ class MemorySource {
   const std::vector<std::size_t>& asked() const { return asked_; }
 
  private:
-  static host::IoResult read(void* context, std::span<char> buffer) {
+  static SourceRead read(void* context, std::span<char> buffer) {
     auto& self = *static_cast<MemorySource*>(context);
     self.asked_.push_back(buffer.size());
-    if (self.asked_.size() - 1 == self.fail_at_read_) return {0, EIO};
+    if (self.asked_.size() - 1 == self.fail_at_read_) return {0, true};
     const std::size_t n =
         std::min({buffer.size(), self.most_per_read_, self.text_.size() - self.offset_});
     std::copy_n(self.text_.data() + self.offset_, n, buffer.data());
     self.offset_ += n;
-    return {n, 0};
+    return {n, false};
   }
 
   std::string text_;

@@ -14,8 +14,8 @@
 #include <random>
 #include <string>
 
-#include "driver/number_conversion.h"
-#include "driver/number_text.h"
+#include "driver/reader/number_conversion.h"
+#include "driver/reader/number_text.h"
 
 namespace grainmap::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/record_reader.h"
+#include "driver/reader/record_reader.h"
 #include "tests/reader/memory_source.h"
 
 namespace grainmap::testing {

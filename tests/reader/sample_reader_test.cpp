@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sample_reader.h"
+#include "driver/reader/sample_reader.h"
 #include "tests/reader/memory_source.h"
 
 namespace grainmap::testing {
@@ -53,10 +53,9 @@ std::vector<Read> read_all(MemorySource& file) {
   RecordReader reader(file.source());
   std::vector<Read> reads;
   for (int call = 0; call < 1000; ++call) {
-    SamplePair pair{0.0f, 0.0f};
-    const ReadOutcome outcome = read_sample(reader, pair);
-    reads.push_back({outcome.kind, outcome.status, pair.sand, pair.clay});
-    if (outcome.kind == ReadOutcome::EndOfFile) break;
+    const SampleRead read = read_sample(reader);
+    reads.push_back({read.outcome.kind, read.outcome.status, read.pair.sand, read.pair.clay});
+    if (read.outcome.kind == ReadOutcome::EndOfFile) break;
   }
   return reads;
 }
@@ -307,9 +306,8 @@ TEST(ReadSample, LineTooLongToHoldIsAnErrorOnItsOwn) {
   RecordReader reader(source.source(), 4 * kReadBlockSize);
   std::vector<Read> reads;
   for (int call = 0; call < 3; ++call) {
-    SamplePair pair{0.0f, 0.0f};
-    const ReadOutcome outcome = read_sample(reader, pair);
-    reads.push_back({outcome.kind, outcome.status, pair.sand, pair.clay});
+    const SampleRead read = read_sample(reader);
+    reads.push_back({read.outcome.kind, read.outcome.status, read.pair.sand, read.pair.clay});
   }
   EXPECT_EQ(reads, (std::vector{error(22), ok(50, 10), kEnd}));
 }

@@ -16,7 +16,8 @@
 namespace grainmap {
 namespace {
 
-void discard_record(std::string_view) {}
+const auto kDiscard = [](std::string_view) {};
+const RecordSink discard_record(kDiscard);
 
 std::string label_testing_every_class(float sand, float clay) {
   std::string names;

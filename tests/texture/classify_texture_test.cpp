@@ -11,7 +11,8 @@ namespace grainmap {
 namespace {
 
 std::vector<std::string> g_records;
-void capture_record(std::string_view record) { g_records.emplace_back(record); }
+const auto kCaptureRecord = [](std::string_view record) { g_records.emplace_back(record); };
+const RecordSink capture_record(kCaptureRecord);
 
 struct LabelCase {
   float sand;
@@ -33,6 +34,7 @@ TEST_P(ClassifyTexture, NamesEveryClassHoldingThePoint) {
             std::string::npos)
       << "blank-padded to 42";
   EXPECT_EQ(g_records.empty(), label.names() != kUnknownTexture);
+  EXPECT_EQ(label_of_rows(class_memberships(c.sand, c.clay)).names(), label.names());
 }
 
 INSTANTIATE_TEST_SUITE_P(

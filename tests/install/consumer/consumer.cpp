@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/sample_reader.h"
+#include "driver/reader/sample_reader.h"
 #include "texture/classify_texture.h"
 
 namespace {
@@ -14,15 +14,15 @@ struct Text {
   std::string_view rest;
 };
 
-grainmap::host::IoResult read_text(void* context, std::span<char> buffer) {
+grainmap::SourceRead read_text(void* context, std::span<char> buffer) {
   auto& text = *static_cast<Text*>(context);
   const std::size_t n = std::min(buffer.size(), text.rest.size());
   std::memcpy(buffer.data(), text.rest.data(), n);
   text.rest.remove_prefix(n);
-  return {n, 0};
+  return {n, false};
 }
 
-void ignore(std::string_view) {}
+const auto kIgnore = [](std::string_view) {};
 
 }  // namespace
 
@@ -30,14 +30,15 @@ int main() {
   Text text{"40 20\nabc\n45,27\n"};
   grainmap::RecordReader reader({read_text, &text, false});
   for (;;) {
-    grainmap::SamplePair pair;
-    const grainmap::ReadOutcome outcome = grainmap::read_sample(reader, pair);
-    if (outcome.kind == grainmap::ReadOutcome::EndOfFile) return 0;
-    if (outcome.kind == grainmap::ReadOutcome::Error) {
-      std::printf("bad record %d\n", static_cast<int>(outcome.status));
+    const grainmap::SampleRead read = grainmap::read_sample(reader);
+    if (read.outcome.kind == grainmap::ReadOutcome::EndOfFile) return 0;
+    if (read.outcome.kind == grainmap::ReadOutcome::Error) {
+      std::printf("bad record %d\n", static_cast<int>(read.outcome.status));
       continue;
     }
-    const std::string_view names = grainmap::classify_texture(pair.sand, pair.clay, ignore).names();
+    const grainmap::SamplePair pair = read.pair;
+    const std::string_view names =
+        grainmap::classify_texture(pair.sand, pair.clay, grainmap::RecordSink(kIgnore)).names();
     std::printf("%g %g %.*s\n", static_cast<double>(pair.sand), static_cast<double>(pair.clay),
                 static_cast<int>(names.size()), names.data());
   }
