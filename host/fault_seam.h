@@ -3,6 +3,8 @@
 // made for the tests arms them before the run (tests/support/grainmap_with_faults.cpp).
 #pragma once
 
+#include <cstdint>
+
 #include "host/types.h"
 
 namespace grainmap::host::faults {
@@ -11,7 +13,8 @@ namespace grainmap::host::faults {
 // as though none were taken.
 void share_files_without_lock();
 
-// Every close of a file fails with `reason` (the handle is released all the same).
-void fail_closes(ErrorReason reason);
+// Closes of files fail with `reason` from the `first`-th on (1: the next one), counting every
+// close_file from the moment this is called; the handle is released all the same.
+void fail_closes_from(std::uint32_t first, ErrorReason reason);
 
 }  // namespace grainmap::host::faults

@@ -215,7 +215,12 @@ ErrorReason close_file(Handle handle) {
   // After EINTR the descriptor is gone all the same on this host; calling again could close
   // a descriptor opened meanwhile.
   if (::close(descriptor(handle)) != 0 && errno != EINTR) return last_error();
-  return posix::g_faults.close_failure;
+  posix::FaultState& faults = posix::g_faults;
+  if (faults.closes_before_failure > 0) {
+    --faults.closes_before_failure;
+    return kNoError;
+  }
+  return faults.close_failure;
 }
 
 }  // namespace grainmap::host

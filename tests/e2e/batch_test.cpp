@@ -85,6 +85,20 @@ TEST(Batch, ConsumesNothingAfterTheNameLine) {
   EXPECT_EQ(sandbox.read("after.txt"), "later\n");
 }
 
+// Samples that follow the name on standard input itself are read one byte at a time, so that
+// what follows them there (after a Ctrl-Z line) is left for the next program.
+TEST(Batch, SampleFileThatIsStandardInputLeavesTheRestUnread) {
+  Sandbox sandbox;
+  for (const char* name : {"/dev/stdin", "/dev/fd/0"}) {
+    const std::string script = "cd '" + sandbox.dir().string() + "' && printf '" + name +
+                               "\\n40 20\\n\\032\\nREST\\n' | (timeout 60 " +
+                               grainmap_executable() + " >/dev/null; cat >after.txt)";
+    ASSERT_EQ(std::system(script.c_str()), 0) << name;
+    EXPECT_EQ(sandbox.read("after.txt"), "REST\n") << name;
+    EXPECT_EQ(sandbox.read("grainmap.out"), "  40.0  20.0 franco limoso\r\n") << name;
+  }
+}
+
 TEST(Batch, MissingSampleFileIsFatalAndLeavesNoReport) {
   Sandbox sandbox;
   const RunResult run = run_grainmap(sandbox, "missing.txt\n");

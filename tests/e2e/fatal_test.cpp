@@ -78,7 +78,7 @@ class Held {
   int fd_;
 };
 
-enum class Shown { BannerAndPrompt, Nothing };
+enum class Shown { BannerAndPrompt, WholeDialogue, Nothing };
 enum class ReportFile { Absent, Holds, NotChecked };
 
 struct FatalCase {
@@ -138,7 +138,23 @@ std::string with_sandbox_path(std::string text, const Sandbox& sandbox) {
   return text;
 }
 
+// grainmap.out, and a second name for it that the user types as the sample file.
+Held an_old_report_linked_as(const Sandbox& sandbox, bool symbolic) {
+  an_old_report(sandbox);
+  if (symbolic) {
+    fs::create_symlink("grainmap.out", sandbox.path("s.txt"));
+  } else {
+    fs::create_hard_link(sandbox.path("grainmap.out"), sandbox.path("s.txt"));
+  }
+  return Held();
+}
+
 const std::string kNoSpace = "kavund: No space left on device\r\n";
+const std::string kInputOutputError = "kavund: Input/output error\r\n";
+const std::string kSharingConflict = "kavund: Resource temporarily unavailable\r\n";
+// Files opened as on a file system that refuses every lock: the sharing rule cannot keep the
+// sample file and the report file apart, the connection must.
+const RunOptions kLocksRefused{.host_faults = "shared-without-lock"};
 const std::string kBadDescriptor = "kavund: Bad file descriptor\r\n";
 constexpr RunOptions kUnprivileged{.as_unprivileged = true};
 
@@ -222,6 +238,30 @@ const std::vector<FatalCase> kFatalCases = {
      "s.txt\n", {},
      kNoSpace + "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
      38, Shown::BannerAndPrompt, ReportFile::NotChecked},
+    {"report file typed as the sample name where locks are refused", an_old_report,
+     "grainmap.out\n", kLocksRefused,
+     kSharingConflict + "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n", 30,
+     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+    {"report file typed by a hard link to it",
+     [](const Sandbox& sandbox) { return an_old_report_linked_as(sandbox, false); }, "s.txt\n", {},
+     kSharingConflict + "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n", 30,
+     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+    {"report file typed by a hard link to it where locks are refused",
+     [](const Sandbox& sandbox) { return an_old_report_linked_as(sandbox, false); }, "s.txt\n",
+     kLocksRefused,
+     kSharingConflict + "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n", 30,
+     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+    {"report file typed by a symbolic link to it where locks are refused",
+     [](const Sandbox& sandbox) { return an_old_report_linked_as(sandbox, true); }, "s.txt\n",
+     kLocksRefused,
+     kSharingConflict + "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n", 30,
+     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+    {"closing the sample file fails", a_sample, "s.txt\n", {.host_faults = "close-fails-from=1"},
+     kInputOutputError + "kavund: severe (28): CLOSE error, unit 10, file @/s.txt\r\n", 28,
+     Shown::WholeDialogue, ReportFile::Holds, "  40.0  20.0 franco limoso\r\n"},
+    {"closing the report file fails", a_sample, "s.txt\n", {.host_faults = "close-fails-from=2"},
+     kInputOutputError + "kavund: severe (28): CLOSE error, unit 20, file @/grainmap.out\r\n", 28,
+     Shown::WholeDialogue, ReportFile::Holds, "  40.0  20.0 franco limoso\r\n"},
     {"read-only report file and a sample",
      [](const Sandbox& sandbox) {
        a_sample(sandbox);
@@ -267,7 +307,11 @@ TEST_P(FatalReport, GivesItsReportAndStatus) {
   EXPECT_EQ(before_stack_trace(run.err), with_sandbox_path(c.report, sandbox));
   EXPECT_TRUE(has_stack_trace_layout(run.err));
   EXPECT_EQ(run.exit_status, c.exit_status);
-  EXPECT_EQ(run.out, c.shown == Shown::BannerAndPrompt ? kBannerAndPrompt : "");
+  switch (c.shown) {
+    case Shown::BannerAndPrompt: EXPECT_EQ(run.out, kBannerAndPrompt); break;
+    case Shown::WholeDialogue: EXPECT_EQ(run.out, kBannerAndPrompt + kClosingMessage); break;
+    case Shown::Nothing: EXPECT_EQ(run.out, ""); break;
+  }
   switch (c.report_file) {
     case ReportFile::Absent: EXPECT_FALSE(sandbox.exists("grainmap.out")); break;
     case ReportFile::Holds: EXPECT_EQ(sandbox.read("grainmap.out"), c.report_content); break;

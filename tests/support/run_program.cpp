@@ -72,8 +72,10 @@ void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
   for (const int signal : {SIGINT, SIGQUIT, SIGHUP}) std::signal(signal, SIG_DFL);
 }
 
-void exec_grainmap() {
-  const std::string program = grainmap_executable();
+void exec_grainmap(const char* host_faults) {
+  if (host_faults != nullptr) ::setenv("GRAINMAP_HOST_FAULTS", host_faults, 1);
+  const std::string program =
+      host_faults == nullptr ? grainmap_executable() : GRAINMAP_WITH_FAULTS_EXECUTABLE;
   char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
   ::execv(program.c_str(), argv);
   ::_exit(127);
@@ -134,7 +136,7 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
     const rlimit limit{options.open_file_limit, options.open_file_limit};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
-  if (command.empty()) exec_grainmap();
+  if (command.empty()) exec_grainmap(options.host_faults);
   exec_program(command);
 }
 

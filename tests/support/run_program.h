@@ -45,6 +45,9 @@ struct RunOptions {
   unsigned long file_size_limit = 0;
   // When not 0: how many files the program may hold open, its standard streams included.
   unsigned long open_file_limit = 0;
+  // When not empty: the build of grainmap with these host faults armed
+  // (tests/support/grainmap_with_faults.cpp) runs instead of grainmap itself.
+  const char* host_faults = nullptr;
 };
 
 struct RunResult {
@@ -86,8 +89,9 @@ RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::strin
 // whatever the test runner inherited.
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged);
 
-// Runs the program in the calling (child) process; never returns.
-[[noreturn]] void exec_grainmap();
+// Runs the program in the calling (child) process, with host faults armed when `host_faults` is
+// not empty; never returns.
+[[noreturn]] void exec_grainmap(const char* host_faults = nullptr);
 
 // The paths of the built programs.
 std::string grainmap_executable();
