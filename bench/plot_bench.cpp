@@ -20,8 +20,8 @@ std::vector<grainmap::Vertex> survey(bool whole_square) {
   std::vector<grainmap::Vertex> points;
   points.reserve(kSamples);
   while (points.size() < kSamples) {
-    const unsigned sand = random() % 1001;
-    const unsigned clay = random() % 1001;
+    const auto sand = static_cast<unsigned>(random() % 1001);
+    const auto clay = static_cast<unsigned>(random() % 1001);
     if (!whole_square && sand + clay > 1000) continue;
     points.push_back({static_cast<float>(sand) / 10.0f, static_cast<float>(clay) / 10.0f});
   }

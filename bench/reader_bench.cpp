@@ -27,8 +27,8 @@ std::string survey_file() {
   file.reserve(static_cast<std::size_t>(kSamples) * 12);
   char line[64];
   for (int i = 0; i < kSamples; ++i) {
-    const unsigned sand = random() % 1001;
-    const unsigned clay = random() % (1001 - sand);
+    const auto sand = static_cast<unsigned>(random() % 1001);
+    const auto clay = static_cast<unsigned>(random() % (1001 - sand));
     static constexpr const char* kForms[] = {"%u.%u %u.%u\n", "%u.%u,%u.%u\r\n",
                                              "%u.%u\t%u.%u\n", "  %u.%u   %u.%u\n"};
     std::snprintf(line, sizeof line, kForms[random() % 4], sand / 10, sand % 10, clay / 10,

@@ -25,10 +25,10 @@ Vertex centroid_of(std::span<const Vertex> corners) {
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const Vertex& a = corners[i];
     const Vertex& b = corners[(i + 1) % corners.size()];
-    const double cross = double{a.sand} * b.clay - double{b.sand} * a.clay;
+    const double cross = static_cast<double>(a.sand) * static_cast<double>(b.clay) - static_cast<double>(b.sand) * static_cast<double>(a.clay);
     twice_area += cross;
-    sand += (double{a.sand} + b.sand) * cross;
-    clay += (double{a.clay} + b.clay) * cross;
+    sand += (static_cast<double>(a.sand) + static_cast<double>(b.sand)) * cross;
+    clay += (static_cast<double>(a.clay) + static_cast<double>(b.clay)) * cross;
   }
   return {static_cast<float>(sand / (3.0 * twice_area)),
           static_cast<float>(clay / (3.0 * twice_area))};

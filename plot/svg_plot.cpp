@@ -59,6 +59,9 @@ void append_count(std::string& out, std::uint64_t count) {
 
 double x_of(double sand) { return kPlaneLeft + sand * kPixelsPerPercent; }
 double y_of(double clay) { return kPlaneBottom - clay * kPixelsPerPercent; }
+// Sample and vertex coordinates are floats; the picture is drawn in double.
+double x_of_float(float sand) { return x_of(static_cast<double>(sand)); }
+double y_of_float(float clay) { return y_of(static_cast<double>(clay)); }
 
 // Appends `name="value"` with a number value, preceded by a blank.
 void append_attribute(std::string& out, std::string_view name, double value) {
@@ -103,9 +106,9 @@ void append_points(std::string& out, const TextureClass& texture_class) {
   for (std::int32_t i = 0; i < texture_class.vertex_count; ++i) {
     const Vertex& corner = texture_class.vertices[static_cast<std::size_t>(i)];
     if (i > 0) out += ' ';
-    append_number(out, x_of(corner.sand));
+    append_number(out, x_of_float(corner.sand));
     out += ',';
-    append_number(out, y_of(corner.clay));
+    append_number(out, y_of_float(corner.clay));
   }
 }
 
@@ -189,10 +192,10 @@ void append_class_names(std::string& out, bool halo) {
   out += ">\n";
   for (std::size_t i = 0; i < kTextureClasses.size(); ++i) {
     const NamePlace place = place_class_name(kTextureClasses[i]);
-    const double x = x_of(place.centre.sand);
-    const double y = y_of(place.centre.clay);
+    const double x = x_of_float(place.centre.sand);
+    const double y = y_of_float(place.centre.clay);
     std::string attributes = "font-size=\"";
-    append_number(attributes, place.font_size * kPixelsPerPercent);
+    append_number(attributes, static_cast<double>(place.font_size) * kPixelsPerPercent);
     attributes += '"';
     if (place.direction != NameDirection::Horizontal) {
       attributes += " transform=\"rotate(";
@@ -219,9 +222,9 @@ float radius_of(const Mark& mark, const Marks& marks, std::uint64_t largest_coun
 
 void append_dot(std::string& out, const Mark& mark, float radius) {
   out += "<circle";
-  append_attribute(out, "cx", x_of(mark.sand));
-  append_attribute(out, "cy", y_of(mark.clay));
-  append_attribute(out, "r", radius);
+  append_attribute(out, "cx", x_of_float(mark.sand));
+  append_attribute(out, "cy", y_of_float(mark.clay));
+  append_attribute(out, "r", static_cast<double>(radius));
   out += "/>\n";
 }
 
@@ -266,7 +269,7 @@ void append_samples(std::string& out, const Marks& marks) {
       open = true;
       const float radius = radius_of(mark, marks, largest_count);
       if (class_index == kUnknownClass) {
-        append_cross_path(out, x_of(mark.sand), y_of(mark.clay), radius);
+        append_cross_path(out, x_of_float(mark.sand), y_of_float(mark.clay), static_cast<double>(radius));
       } else {
         append_dot(out, mark, radius);
       }
@@ -284,7 +287,7 @@ void append_legend_row(std::string& out, std::size_t class_index, int row, std::
     out += "<path fill=\"none\" stroke=\"";
     out += kUnknownTextureColour;
     out += "\" stroke-width=\"1.6\" d=\"";
-    append_cross_path(out, centre_x, centre_y, kDotRadius);
+    append_cross_path(out, centre_x, centre_y, static_cast<double>(kDotRadius));
     out += "\"/>\n";
   } else {
     out += "<rect";
@@ -295,7 +298,7 @@ void append_legend_row(std::string& out, std::size_t class_index, int row, std::
     out += "\"/>\n<circle";
     append_attribute(out, "cx", centre_x);
     append_attribute(out, "cy", centre_y);
-    append_attribute(out, "r", kDotRadius);
+    append_attribute(out, "r", static_cast<double>(kDotRadius));
     out += " fill=\"";
     out += kClassColours[class_index].dot;
     out += "\"/>\n";
@@ -348,7 +351,7 @@ void append_caption(std::string& out, const SampleTally& tally, const Marks& mar
   }
   if (marks.cell > 0.0f) {
     out += "; samples grouped on a ";
-    append_number(out, marks.cell);
+    append_number(out, static_cast<double>(marks.cell));
     out += " % grid, dot size by count";
   }
   out += "</text>\n";

@@ -26,8 +26,10 @@ constexpr double side_of_line(const PolygonEdge& edge, double sand, double clay)
 constexpr bool edge_meets_box(const PolygonEdge& edge, const Box& box) {
   const Vertex a = edge.previous;
   const Vertex b = edge.current;
-  if (std::max(a.sand, b.sand) < box.min_sand || std::min(a.sand, b.sand) > box.max_sand ||
-      std::max(a.clay, b.clay) < box.min_clay || std::min(a.clay, b.clay) > box.max_clay) {
+  if (static_cast<double>(std::max(a.sand, b.sand)) < box.min_sand ||
+      static_cast<double>(std::min(a.sand, b.sand)) > box.max_sand ||
+      static_cast<double>(std::max(a.clay, b.clay)) < box.min_clay ||
+      static_cast<double>(std::min(a.clay, b.clay)) > box.max_clay) {
     return false;
   }
   int above = 0;
@@ -54,7 +56,7 @@ constexpr bool boundary_meets_box(const ClassEdges& polygon, const Box& box) {
 constexpr bool polygon_holds(const ClassEdges& polygon, double sand, double clay) {
   bool inside = false;
   for (const PolygonEdge& edge : polygon.view()) {
-    if ((edge.previous.sand > sand) == (edge.current.sand > sand)) continue;
+    if ((static_cast<double>(edge.previous.sand) > sand) == (static_cast<double>(edge.current.sand) > sand)) continue;
     const double clay_on_edge = edge.left_clay + (sand - edge.left_sand) * edge.rise / edge.run;
     if (clay_on_edge < clay) inside = !inside;
   }
@@ -62,8 +64,8 @@ constexpr bool polygon_holds(const ClassEdges& polygon, double sand, double clay
 }
 
 constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t clay_cell) {
-  const double cell = kGridCellSize;
-  const double margin = kClayMargin;
+  const double cell = static_cast<double>(kGridCellSize);
+  const double margin = static_cast<double>(kClayMargin);
   const double min_sand = static_cast<double>(sand_cell) * cell;
   const double min_clay = static_cast<double>(clay_cell) * cell;
   const Box widened{min_sand - margin, min_sand + cell + margin, min_clay - margin,
@@ -72,8 +74,8 @@ constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t 
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
     const ClassBounds& bounds = kClassBounds[row];
     // A polygon within its bounds that miss the widened cell neither meets nor holds it.
-    if (bounds.max_sand < widened.min_sand || bounds.min_sand > widened.max_sand ||
-        bounds.max_clay < widened.min_clay || bounds.min_clay > widened.max_clay) {
+    if (static_cast<double>(bounds.max_sand) < widened.min_sand || static_cast<double>(bounds.min_sand) > widened.max_sand ||
+        static_cast<double>(bounds.max_clay) < widened.min_clay || static_cast<double>(bounds.min_clay) > widened.max_clay) {
       continue;
     }
     if (boundary_meets_box(kClassEdges[row], widened)) {
@@ -92,7 +94,8 @@ constinit const std::array<ClassCandidates, kGridCellsPerSide * kGridCellsPerSid
       std::array<ClassCandidates, kGridCellsPerSide * kGridCellsPerSide> grid{};
       for (std::size_t sand_cell = 0; sand_cell < kGridCellsPerSide; ++sand_cell) {
         for (std::size_t clay_cell = 0; clay_cell < kGridCellsPerSide; ++clay_cell) {
-          grid[sand_cell * kGridCellsPerSide + clay_cell] = candidates_of_cell(sand_cell, clay_cell);
+          const std::size_t cell = sand_cell * kGridCellsPerSide + clay_cell;
+          grid[cell] = candidates_of_cell(sand_cell, clay_cell);
         }
       }
       return grid;

@@ -17,7 +17,10 @@ bool clay_between(float clay, float a, float b) {
 class Crossings {
  public:
   Crossings(float sand, float clay)
-      : sand_(sand), clay_(clay), sand_d_(sand), clay_d_(clay) {}
+      : sand_(sand),
+        clay_(clay),
+        sand_d_(static_cast<double>(sand)),
+        clay_d_(static_cast<double>(clay)) {}
 
   void add(const PolygonEdge& edge) {
     // Each difference and product is a separate double operation; -ffp-contract=off keeps them

@@ -26,8 +26,8 @@ constexpr PolygonEdge polygon_edge(Vertex previous, Vertex current) {
   const Vertex right = current_is_left ? previous : current;
   return {previous,
           current,
-          left.sand,
-          left.clay,
+          static_cast<double>(left.sand),
+          static_cast<double>(left.clay),
           static_cast<double>(right.sand) - static_cast<double>(left.sand),
           static_cast<double>(right.clay) - static_cast<double>(left.clay)};
 }

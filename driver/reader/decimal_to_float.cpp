@@ -26,7 +26,7 @@ constexpr std::int64_t kUnderflowMagnitude = -46;
 // under 2^264, so 12 limbs of 32 bits always suffice.
 class BigInt {
  public:
-  static constexpr int kLimbs = 12;
+  static constexpr std::size_t kLimbs = 12;
 
   explicit BigInt(std::uint32_t value) {
     limbs_[0] = value;
@@ -35,7 +35,7 @@ class BigInt {
 
   void multiply_add(std::uint32_t factor, std::uint32_t addend) {
     std::uint64_t carry = addend;
-    for (int i = 0; i < size_; ++i) {
+    for (std::size_t i = 0; i < size_; ++i) {
       const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
       limbs_[i] = static_cast<std::uint32_t>(product);
       carry = product >> 32;
@@ -53,11 +53,11 @@ class BigInt {
 
   void shift_left(int bits) {
     if (size_ == 0 || bits == 0) return;
-    const int limb_shift = bits / 32;
+    const auto limb_shift = static_cast<std::size_t>(bits / 32);
     const int bit_shift = bits % 32;
-    int top = size_ + limb_shift;
+    const std::size_t top = size_ + limb_shift;
     limbs_[top] = 0;
-    for (int i = size_ - 1; i >= 0; --i) {
+    for (std::size_t i = size_; i-- > 0;) {
       const std::uint64_t wide = std::uint64_t{limbs_[i]} << bit_shift;
       limbs_[i + limb_shift + 1] |= static_cast<std::uint32_t>(wide >> 32);
       limbs_[i + limb_shift] = static_cast<std::uint32_t>(wide);
@@ -68,7 +68,7 @@ class BigInt {
   }
 
   void shift_right_one() {
-    for (int i = 0; i < size_; ++i) {
+    for (std::size_t i = 0; i < size_; ++i) {
       const std::uint32_t high = i + 1 < size_ ? limbs_[i + 1] << 31 : 0u;
       limbs_[i] = (limbs_[i] >> 1) | high;
     }
@@ -78,7 +78,7 @@ class BigInt {
   // Requires *this >= other.
   void subtract(const BigInt& other) {
     std::int64_t borrow = 0;
-    for (int i = 0; i < size_; ++i) {
+    for (std::size_t i = 0; i < size_; ++i) {
       const std::int64_t difference =
           std::int64_t{limbs_[i]} - (i < other.size_ ? other.limbs_[i] : 0u) - borrow;
       borrow = difference < 0 ? 1 : 0;
@@ -88,12 +88,13 @@ class BigInt {
   }
 
   int bit_length() const {
-    return size_ == 0 ? 0 : 32 * (size_ - 1) + std::bit_width(limbs_[size_ - 1]);
+    if (size_ == 0) return 0;
+    return 32 * static_cast<int>(size_ - 1) + static_cast<int>(std::bit_width(limbs_[size_ - 1]));
   }
 
   friend int compare(const BigInt& a, const BigInt& b) {
     if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
-    for (int i = a.size_ - 1; i >= 0; --i) {
+    for (std::size_t i = a.size_; i-- > 0;) {
       if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
     }
     return 0;
@@ -105,7 +106,7 @@ class BigInt {
   }
 
   std::array<std::uint32_t, kLimbs + 1> limbs_{};
-  int size_ = 0;
+  std::size_t size_ = 0;
 };
 
 BigInt digits_value(std::span<const std::uint8_t> digits) {
@@ -158,8 +159,9 @@ std::optional<float> exact_float_product(std::span<const std::uint8_t> digits,
   for (const std::uint8_t digit : digits) integer = integer * 10 + digit;
   if (integer > kMaxExactInteger) return std::nullopt;
   const float mantissa = static_cast<float>(integer);
-  if (power_of_ten >= 0) return mantissa * kExactPowersOfTen[power_of_ten];
-  return mantissa / kExactPowersOfTen[-power_of_ten];
+  const auto place = static_cast<std::size_t>(power_of_ten >= 0 ? power_of_ten : -power_of_ten);
+  if (power_of_ten >= 0) return mantissa * kExactPowersOfTen[place];
+  return mantissa / kExactPowersOfTen[place];
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ Mantissa read_mantissa(std::string_view text, std::size_t& at) {
     mantissa.has_nonzero_digit = true;
     if (!after_point) ++integer_digits;
     if (mantissa.kept < kMaxSignificantDigits) {
-      mantissa.digits[static_cast<std::size_t>(mantissa.kept++)] = static_cast<std::uint8_t>(c - '0');
+      const auto digit = static_cast<std::uint8_t>(c - '0');
+      mantissa.digits[static_cast<std::size_t>(mantissa.kept++)] = digit;
     }
   }
   mantissa.leading_place = integer_digits > 0 ? integer_digits - 1 : -(zeros_after_point + 1);
@@ -62,7 +63,9 @@ Exponent read_exponent(std::string_view text, std::size_t at) {
   int significant = 0;
   for (; at < text.size() && is_digit(text[at]); ++at) {
     if (significant == 0 && text[at] == '0') continue;
-    if (++significant <= kMaxExponentDigits) exponent.value = exponent.value * 10 + (text[at] - '0');
+    if (++significant <= kMaxExponentDigits) {
+      exponent.value = exponent.value * 10 + (text[at] - '0');
+    }
   }
   exponent.too_long = significant > kMaxExponentDigits;
   exponent.ok = at == text.size();

@@ -24,7 +24,7 @@ constexpr bool is_truth_letter(char c) { return c == 'T' || c == 't' || c == 'F'
 // The characters that end the text of a number or truth value (besides the end of the line).
 constexpr std::array<bool, 256> kEndsItemText = [] {
   std::array<bool, 256> table{};
-  for (const unsigned char c : {' ', '\t', ',', '/', ')'}) table[c] = true;
+  for (const char c : {' ', '\t', ',', '/', ')'}) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
 

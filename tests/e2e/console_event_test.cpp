@@ -59,8 +59,8 @@ TEST_P(ConsoleEvent, AtThePromptEndsTheRunWithItsReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEvent, ConsoleEvent, ::testing::ValuesIn(kEventCases),
-                         [](const ::testing::TestParamInfo<EventCase>& info) {
-                           std::string name = info.param.what;
+                         [](const ::testing::TestParamInfo<EventCase>& param_info) {
+                           std::string name = param_info.param.what;
                            for (char& ch : name) {
                              if (ch == ' ' || ch == '-') ch = '_';
                            }

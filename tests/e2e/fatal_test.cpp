@@ -320,8 +320,8 @@ TEST_P(FatalReport, GivesItsReportAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFailure, FatalReport, ::testing::ValuesIn(kFatalCases),
-                         [](const ::testing::TestParamInfo<FatalCase>& info) {
-                           std::string name = info.param.what;
+                         [](const ::testing::TestParamInfo<FatalCase>& param_info) {
+                           std::string name = param_info.param.what;
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }

@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The last line, left without its LF and its padding, still holds its sample.
         Shrinking{"cut inside a line", kUnreachedSamples * kLineWidth + 7,
                   kUnreachedSamples + 1}),
-    [](const ::testing::TestParamInfo<Shrinking>& info) {
-      std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<Shrinking>& param_info) {
+      std::string name = param_info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });

@@ -155,8 +155,8 @@ TEST(PlotEndToEnd, AMillionSamplesGiveAPlotUnder5MB) {
   samples.reserve(12'000'000);
   char line[32];
   for (int i = 0; i < 1'000'000; ++i) {
-    const unsigned sand = random() % 1001;
-    const unsigned clay = random() % 1001;
+    const auto sand = static_cast<unsigned>(random() % 1001);
+    const auto clay = static_cast<unsigned>(random() % 1001);
     std::snprintf(line, sizeof line, "%u.%u %u.%u\n", sand / 10, sand % 10, clay / 10, clay % 10);
     samples += line;
   }
