@@ -10,13 +10,27 @@
 #include <cfenv>
 #include <cfloat>
 
+#if defined(__SSE2_MATH__)
+#include <xmmintrin.h>
+#endif
+
 static_assert(FLT_EVAL_METHOD == 0,
               "float and double operations must be evaluated in their own precision");
 
 namespace grainmap {
 
+// Where float and double arithmetic runs in SSE (x86-64), its rounding mode is the one in the
+// MXCSR register, read by one instruction in line: the check costs next to nothing per call.
+inline bool rounds_to_nearest() {
+#if defined(__SSE2_MATH__)
+  return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST;
+#else
+  return std::fegetround() == FE_TONEAREST;
+#endif
+}
+
 inline void use_round_to_nearest() {
-  if (std::fegetround() != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+  if (!rounds_to_nearest()) std::fesetround(FE_TONEAREST);
 }
 
 }  // namespace grainmap

@@ -41,7 +41,9 @@
 //     that moment, and does its work at most once; a close that fails is not reported (the
 //     process is ending with a report of its own). It may run on the console-event thread: it
 //     takes no lock and waits for nothing. Every operation marks its connection busy while it
-//     is under way, so that the sequence never closes a handle in use.
+//     is under way, so that where that thread shares the program's handles (Windows) the
+//     sequence never closes a handle in use; where it does not (POSIX: host/console_events.h)
+//     the sequence run there releases nothing, and the end of the process releases the files.
 #pragma once
 
 #include <atomic>

@@ -11,6 +11,10 @@
 //     or is about to. A thread that sees the console end (closing the console window ends console
 //     input too) asks this before ending the process itself, so that the event's report wins.
 //  4. Each host says in its implementation how its own events and signals map onto ConsoleEvent.
+//  5. Whether the handler's thread shares the program's handles is the host's: on Windows it
+//     does; on POSIX it has a descriptor table of its own, copied before any file was opened, so
+//     that a handle the program opens later is not in it (closing it there releases nothing)
+//     and the end of the process releases it.
 #pragma once
 
 #include <cstdint>

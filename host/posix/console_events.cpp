@@ -61,9 +61,10 @@ ConsoleEvent event_of_signal(std::uint32_t signal) {
 
 void* take_console_events(void*) {
   // A descriptor table of its own: while two threads share one, every read and write of the
-  // main thread pays for reference counts and a position lock on its file. This thread needs
-  // only standard error and its signal descriptor, which the copy keeps; the files the main
-  // thread opens later are not in the copy, and the end of the process releases them.
+  // main thread pays for reference counts and a position lock on its file, about 2 % of a
+  // whole run (bench/README.md). This thread needs only standard error and its signal
+  // descriptor, which the copy keeps; the files the main thread opens later are not in the
+  // copy, and the end of the process releases them.
   ::unshare(CLONE_FILES);
   g_event_thread_has_own_table.store(true);
   g_event_thread_has_own_table.notify_one();

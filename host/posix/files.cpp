@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,13 +115,6 @@ IoResult read_once(Handle handle, std::span<char> buffer) {
   return {0, last_error(), false};
 }
 
-// No thread of this process is ever cancelled, so a write need not be a cancellation point.
-// Once the console-event thread exists, libc's write pays for cancellation bookkeeping (two
-// atomic operations) around every call; the plain system call does not.
-ssize_t write_once(int fd, const char* bytes, std::size_t size) {
-  return ::syscall(SYS_write, fd, bytes, size);
-}
-
 }  // namespace
 
 Handle standard_input() { return handle_of(STDIN_FILENO); }
@@ -186,7 +178,7 @@ IoResult write_bytes(Handle handle, std::string_view bytes) {
   IoResult result;
   while (result.bytes < bytes.size()) {
     const ssize_t n =
-        write_once(descriptor(handle), bytes.data() + result.bytes, bytes.size() - result.bytes);
+        ::write(descriptor(handle), bytes.data() + result.bytes, bytes.size() - result.bytes);
     if (n < 0) {
       if (errno == EINTR) continue;
       result.failure = last_error();
