@@ -1,7 +1,6 @@
 // The whole batch run, end to end, byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/support/dialogue.h"
@@ -79,9 +78,9 @@ TEST(Batch, UsesTheFirstTwelveCharactersOfTheName) {
 TEST(Batch, ConsumesNothingAfterTheNameLine) {
   Sandbox sandbox;
   sandbox.write("s.txt", "40 20\n");
-  const std::string script = "cd '" + sandbox.dir().string() + "' && printf 's.txt\\nlater\\n' | (" +
-                             grainmap_executable() + " >/dev/null; cat >after.txt)";
-  ASSERT_EQ(std::system(script.c_str()), 0);
+  const RunResult run = run_shell(sandbox, "printf 's.txt\\nlater\\n' | (" + grainmap_executable() +
+                                               " >/dev/null; cat >after.txt)");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(sandbox.read("after.txt"), "later\n");
 }
 

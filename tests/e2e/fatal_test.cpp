@@ -18,6 +18,7 @@
 
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
+#include "tests/support/same_text.h"
 
 namespace grainmap::testing {
 namespace {
@@ -270,7 +271,9 @@ TEST_P(FatalReport, GivesItsReportAndStatus) {
   EXPECT_EQ(run.out, c.shown == Shown::BannerAndPrompt ? kBannerAndPrompt : "");
   switch (c.report_file) {
     case ReportFile::Absent: EXPECT_FALSE(sandbox.exists("grainmap.out")); break;
-    case ReportFile::Holds: EXPECT_EQ(sandbox.read("grainmap.out"), c.report_content); break;
+    case ReportFile::Holds:
+      EXPECT_TRUE(same_text(sandbox.read("grainmap.out"), c.report_content));
+      break;
     case ReportFile::NotChecked: break;
   }
 }
