@@ -256,6 +256,11 @@ const std::vector<FatalCase> kFatalCases = {
      "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
     {"a lone end-of-file character at the end", a_sample, "\x1A", {},
      "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
+    // Only a CR before an LF ends the line: one at the very end of the input is in the name.
+    {"a CR at the end of the input", a_sample, "s.txt\r", {},
+     "kavund: severe (29): file not found, unit 10, file @/s.txt\r\r\n", 29},
+    {"an end-of-file character and a CR at the end", a_sample, "\x1A\r", {},
+     "kavund: severe (29): file not found, unit 10, file @/\x1A\r\r\n", 29},
 };
 
 class FatalReport : public ::testing::TestWithParam<FatalCase> {};
