@@ -149,6 +149,26 @@ TEST(ReadSample, RepeatCounts) {
       {"2*3*4\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
       {"2*1e39\n", {kConversion, kEnd}},
       {"2*'a'\n", {kConversion, kEnd}},
+      // The item right after the asterisk, dispatched without skipping: a blank, a tab or the
+      // line's end there makes it null; a comma after the asterisk stands after a null.
+      {"40 2*,5\n", {ok(40, 0), kEnd}},
+      {"40 1*,5\n", {ok(40, 0), kEnd}},
+      {"40 2*,\n50 10\n", {ok(40, 0), ok(50, 10), kEnd}},
+      {"40 2* 5\n", {ok(40, 0), kEnd}},
+      {"40 2*\t5\n", {ok(40, 0), kEnd}},
+      {"1* 5\n", {ok(0, 5), kEnd}},
+      {"1*\t5\n", {ok(0, 5), kEnd}},
+      {"1*\n5\n", {ok(0, 5), kEnd}},
+      {"1*,5\n", {ok(0, 5), kEnd}},
+      {"1*/ 5\n", {ok(0, 0), kEnd}},
+      {"40 2*/\n50 10\n", {ok(40, 0), ok(50, 10), kEnd}},
+      {"40 2*)\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"1*) 5\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"40 2*(7,1)\n", {ok(40, 7), kEnd}},
+      // A comma that follows a line end after a value only separates, unless the line ended
+      // in one.
+      {"40\n2*,5\n", {ok(40, 5), kEnd}},
+      {"40,\n2*,5\n", {ok(40, 0), kEnd}},
   });
 }
 
