@@ -99,7 +99,6 @@ void ignore_warning(std::string_view) {}
 
 using Point = std::pair<float, float>;
 
-
 // Aim at the middle of the sliver: L - R a little above the double 0.001.
 constexpr double kAim = (kDoubleTolerance + kWidenedTolerance) / 2;
 
