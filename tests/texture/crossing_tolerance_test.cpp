@@ -197,9 +197,9 @@ std::set<Point> band_top_points(const Edge& edge) {
       return ::testing::AssertionFailure() << row.name << " decided otherwise";
     }
   }
-  const std::string_view names = classify_texture(sand, clay, ignore_warning).names();
-  if (names != expected_names(sand, clay)) {
-    return ::testing::AssertionFailure() << "label " << names << ", expected "
+  const TextureLabel label = classify_texture(sand, clay, ignore_warning);
+  if (label.names() != expected_names(sand, clay)) {
+    return ::testing::AssertionFailure() << "label " << label.names() << ", expected "
                                          << expected_names(sand, clay);
   }
   return ::testing::AssertionSuccess();
