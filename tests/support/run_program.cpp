@@ -308,10 +308,11 @@ Started start_program(const Sandbox& sandbox, const RunOptions& options,
   return {child, in[1], out[0], err[0]};
 }
 
-// Waits for the end of a program whose output has ended; kills it at the deadline.
+// Waits for the end of a program whose output has ended; kills it at the deadline. Checks
+// often at first (it is most likely ending already), then every 10 ms.
 void wait_for_end(const Watch& watch, pid_t child, RunResult& result) {
   int status = 0;
-  for (;;) {
+  for (long pause_ns = 50'000;; pause_ns = std::min(2 * pause_ns, 10'000'000L)) {
     const pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == child) break;
     if (ended < 0 && errno != EINTR) return;
@@ -321,7 +322,7 @@ void wait_for_end(const Watch& watch, pid_t child, RunResult& result) {
       }
       break;
     }
-    const timespec pause{0, 1'000'000};
+    const timespec pause{0, pause_ns};
     ::nanosleep(&pause, nullptr);
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
