@@ -70,17 +70,13 @@ TEST(RunBounds, DeadlineKillsAShellPipeline) {
       "did not end within 200 ms; killed");
 }
 
-TEST(RunBounds, OutputLimitStopsTheReading) {
+TEST(RunBounds, OutputLimitStopsARunThatTalksWithoutEnd) {
   Sandbox sandbox;
-  std::string bad_lines;
-  for (int i = 0; i < 5000; ++i) bad_lines += "x\n";  // an error line on the console each
-  sandbox.write("s.txt", bad_lines);
   RunResult run;
-  EXPECT_NONFATAL_FAILURE(
-      run = run_grainmap(sandbox, "s.txt\n", {.limits = {.output_limit = 64 << 10}}),
-      "grainmap wrote more than 64 KiB to standard output and standard error; killed");
+  EXPECT_NONFATAL_FAILURE(run = run_shell(sandbox, "yes", {.output_limit = 64 << 10}),
+                          "wrote more than 64 KiB to standard output and standard error; killed");
   EXPECT_TRUE(run.stopped);
-  EXPECT_LT(run.out.size(), 2u << 20);
+  EXPECT_LT(run.out.size(), 1u << 20);
 }
 
 TEST(RunBounds, FilesAreHeldToTheDefaultSizeLimit) {
