@@ -273,7 +273,7 @@ TEST_P(FatalReport, GivesItsReportAndStatus) {
   EXPECT_EQ(before_stack_trace(run.err), with_sandbox_path(c.report, sandbox));
   EXPECT_TRUE(has_stack_trace_layout(run.err));
   EXPECT_EQ(run.exit_status, c.exit_status);
-  EXPECT_EQ(run.out, c.shown == Shown::BannerAndPrompt ? kBannerAndPrompt : "");
+  EXPECT_TRUE(same_text(run.out, c.shown == Shown::BannerAndPrompt ? kBannerAndPrompt : ""));
   switch (c.report_file) {
     case ReportFile::Absent: EXPECT_FALSE(sandbox.exists("grainmap.out")); break;
     case ReportFile::Holds:
