@@ -64,6 +64,14 @@ TEST(ReadConsoleLine, TakesTheHeadOfEachLine) {
   EXPECT_EQ(next_line(), "last........|4");       // a last line without LF
 }
 
+// Only a CR before an LF ends the line; the input's end keeps the last one.
+TEST(ReadConsoleLine, KeepsACarriageReturnAtTheEndOfTheInput) {
+  PipedInput input;
+  input.type("s.txt\r");
+  input.end();
+  EXPECT_EQ(next_line(), "s.txt\r......|6");
+}
+
 // An interrupted read is no failure on this host: the line still arrives.
 TEST(ReadConsoleLine, ReadsOnAfterAnInterruption) {
   struct sigaction quiet {};

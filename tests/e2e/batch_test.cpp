@@ -1,11 +1,12 @@
 // The whole batch run, end to end, byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
+#include "tests/support/same_text.h"
 
 namespace grainmap::testing {
 namespace {
@@ -79,9 +80,9 @@ TEST(Batch, UsesTheFirstTwelveCharactersOfTheName) {
 TEST(Batch, ConsumesNothingAfterTheNameLine) {
   Sandbox sandbox;
   sandbox.write("s.txt", "40 20\n");
-  const std::string script = "cd '" + sandbox.dir().string() + "' && printf 's.txt\\nlater\\n' | (" +
-                             grainmap_executable() + " >/dev/null; cat >after.txt)";
-  ASSERT_EQ(std::system(script.c_str()), 0);
+  const RunResult run = run_shell(sandbox, "printf 's.txt\\nlater\\n' | (" + grainmap_executable() +
+                                               " >/dev/null; cat >after.txt)");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(sandbox.read("after.txt"), "later\n");
 }
 
@@ -89,14 +90,51 @@ TEST(Batch, ConsumesNothingAfterTheNameLine) {
 // what follows them there (after a Ctrl-Z line) is left for the next program.
 TEST(Batch, SampleFileThatIsStandardInputLeavesTheRestUnread) {
   Sandbox sandbox;
-  for (const char* name : {"/dev/stdin", "/dev/fd/0"}) {
-    const std::string script = "cd '" + sandbox.dir().string() + "' && printf '" + name +
-                               "\\n40 20\\n\\032\\nREST\\n' | (timeout 60 " +
-                               grainmap_executable() + " >/dev/null; cat >after.txt)";
-    ASSERT_EQ(std::system(script.c_str()), 0) << name;
+  for (const std::string name : {"/dev/stdin", "/dev/fd/0"}) {
+    const RunResult run =
+        run_shell(sandbox, "printf '" + name + "\\n40 20\\n\\032\\nREST\\n' | (" +
+                               grainmap_executable() + " >/dev/null; cat >after.txt)");
+    ASSERT_EQ(run.exit_status, 0) << name << run.err;
     EXPECT_EQ(sandbox.read("after.txt"), "REST\n") << name;
     EXPECT_EQ(sandbox.read("grainmap.out"), "  40.0  20.0 franco limoso\r\n") << name;
   }
+}
+
+// A long run, each block of the sample file holding well over a hundred samples and their
+// records many kilobytes: every record in its place, in the report and on the console.
+TEST(Batch, ManyRecordsBetweenTwoReadsOfTheSampleFile) {
+  struct Sample {
+    const char* line;
+    std::string report;
+    std::string shown;
+  };
+  // Seven samples in turn, so that the records fall differently on every block.
+  const Sample kTurn[] = {
+      {"40 20", "  40.0  20.0 franco limoso\r\n", ""},
+      {"45,27", "  45.0  27.0 franco/franco limoso/franco argiloso\r\n", ""},
+      {"95\t2", "  95.0   2.0 arenoso\r\n", ""},
+      {"60 60", "  60.0  60.0 unknown texture\r\n", unknown_texture_warning(" 60.0", " 60.0")},
+      {"10 50", "  10.0  50.0 argilo limoso\r\n", ""},
+      {"abc", kErrorLine, kErrorLine},
+      {"88 6", "  88.0   6.0 arenoso franco\r\n", ""},
+  };
+  constexpr std::size_t kSamples = 3000;  // some 16 KiB of samples, 100 KiB of records
+  std::string samples;
+  std::string report;
+  std::string shown = kBannerAndPrompt;
+  for (std::size_t i = 0; i < kSamples; ++i) {
+    const Sample& sample = kTurn[i % std::size(kTurn)];
+    samples.append(sample.line).push_back('\n');
+    report += sample.report;
+    shown += sample.shown;
+  }
+  Sandbox sandbox;
+  sandbox.write("s.txt", samples);
+  const RunResult run = run_grainmap(sandbox, "s.txt\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(same_text(run.out, shown + kClosingMessage));
+  EXPECT_TRUE(same_text(sandbox.read("grainmap.out"), report));
 }
 
 TEST(Batch, MissingSampleFileIsFatalAndLeavesNoReport) {

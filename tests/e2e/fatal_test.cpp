@@ -18,6 +18,7 @@
 
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
+#include "tests/support/same_text.h"
 
 namespace grainmap::testing {
 namespace {
@@ -295,6 +296,11 @@ const std::vector<FatalCase> kFatalCases = {
      "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
     {"a lone end-of-file character at the end", a_sample, "\x1A", {},
      "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
+    // Only a CR before an LF ends the line: one at the very end of the input is in the name.
+    {"a CR at the end of the input", a_sample, "s.txt\r", {},
+     "kavund: severe (29): file not found, unit 10, file @/s.txt\r\r\n", 29},
+    {"an end-of-file character and a CR at the end", a_sample, "\x1A\r", {},
+     "kavund: severe (29): file not found, unit 10, file @/\x1A\r\r\n", 29},
 };
 
 class FatalReport : public ::testing::TestWithParam<FatalCase> {};
@@ -308,13 +314,17 @@ TEST_P(FatalReport, GivesItsReportAndStatus) {
   EXPECT_TRUE(has_stack_trace_layout(run.err));
   EXPECT_EQ(run.exit_status, c.exit_status);
   switch (c.shown) {
-    case Shown::BannerAndPrompt: EXPECT_EQ(run.out, kBannerAndPrompt); break;
-    case Shown::WholeDialogue: EXPECT_EQ(run.out, kBannerAndPrompt + kClosingMessage); break;
-    case Shown::Nothing: EXPECT_EQ(run.out, ""); break;
+    case Shown::BannerAndPrompt: EXPECT_TRUE(same_text(run.out, kBannerAndPrompt)); break;
+    case Shown::WholeDialogue:
+      EXPECT_TRUE(same_text(run.out, kBannerAndPrompt + kClosingMessage));
+      break;
+    case Shown::Nothing: EXPECT_TRUE(same_text(run.out, "")); break;
   }
   switch (c.report_file) {
     case ReportFile::Absent: EXPECT_FALSE(sandbox.exists("grainmap.out")); break;
-    case ReportFile::Holds: EXPECT_EQ(sandbox.read("grainmap.out"), c.report_content); break;
+    case ReportFile::Holds:
+      EXPECT_TRUE(same_text(sandbox.read("grainmap.out"), c.report_content));
+      break;
     case ReportFile::NotChecked: break;
   }
 }

@@ -18,6 +18,7 @@
 
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
+#include "tests/support/same_text.h"
 #include "tests/support/terminal_run.h"
 
 namespace grainmap::testing {
@@ -80,24 +81,6 @@ std::size_t complete_lines(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// Compares line by line and shows the first line that differs, not the whole file.
-::testing::AssertionResult same_lines(const std::string& actual, const std::string& expected) {
-  std::size_t at = 0;
-  for (std::size_t line = 1;; ++line) {
-    const std::size_t end_actual = std::min(actual.find('\n', at), actual.size());
-    const std::size_t end_expected = std::min(expected.find('\n', at), expected.size());
-    const std::string_view got = std::string_view(actual).substr(at, end_actual + 1 - at);
-    const std::string_view want = std::string_view(expected).substr(at, end_expected + 1 - at);
-    if (got != want) {
-      return ::testing::AssertionFailure()
-             << "line " << line << ": [" << ::testing::PrintToString(std::string(got))
-             << "], expected [" << ::testing::PrintToString(std::string(want)) << "]";
-    }
-    if (end_actual >= actual.size()) return ::testing::AssertionSuccess();
-    at = end_actual + 1;
-  }
-}
-
 std::uintmax_t size_of(const fs::path& file) {
   std::error_code missing;
   const std::uintmax_t size = fs::file_size(file, missing);
@@ -141,7 +124,7 @@ TEST(Killed, LeavesOnlyWholeLinesEachForItsSample) {
   EXPECT_EQ(run.out, kBannerAndPrompt);
   EXPECT_EQ(run.err, "");
   const std::string report = sandbox.read("grainmap.out");
-  EXPECT_TRUE(same_lines(report, expected_reports(kQuietSamples, complete_lines(report))));
+  EXPECT_TRUE(same_text(report, expected_reports(kQuietSamples, complete_lines(report))));
 }
 
 // Sample lines of 16 bytes: a read of a whole 4096-byte page never ends inside a line.
@@ -179,8 +162,8 @@ TEST_P(SampleFileShrinks, EndsCleanlyAfterWholeLines) {
   }
   EXPECT_GT(reported, 0u);
   EXPECT_LT(reported, kSampleCount);
-  EXPECT_TRUE(same_lines(report, expected_reports(kTalkingSamples, reported)));
-  EXPECT_TRUE(same_lines(run.out, expected_shown(kTalkingSamples, reported)));
+  EXPECT_TRUE(same_text(report, expected_reports(kTalkingSamples, reported)));
+  EXPECT_TRUE(same_text(run.out, expected_shown(kTalkingSamples, reported)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

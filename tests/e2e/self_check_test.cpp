@@ -22,6 +22,7 @@
 #include "tests/reader/memory_source.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
+#include "tests/support/same_text.h"
 #include "texture/class_table.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
@@ -403,8 +404,8 @@ void check_file(std::uint32_t seed, const std::string& file, std::size_t read_si
     EXPECT_EQ(static_cast<std::size_t>(std::count(report.begin(), report.end(), '\n')), *calls);
   }
   const ExpectedRun expected = expected_run(file, read_size);
-  EXPECT_EQ(report, expected.report);
-  EXPECT_EQ(run.out, expected.shown);
+  EXPECT_TRUE(same_text(report, expected.report));
+  EXPECT_TRUE(same_text(run.out, expected.shown));
 }
 
 class SelfCheck : public ::testing::TestWithParam<std::size_t> {

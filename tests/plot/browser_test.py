@@ -11,6 +11,7 @@ Usage: browser_test.py GRAINMAP_PLOT. Exits 77 (skipped) when no chromium is on 
 """
 import collections
 import os
+import resource
 import shutil
 import struct
 import subprocess
@@ -47,6 +48,16 @@ CHROMIUM_FLAGS = [
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--hide-scrollbars", "--force-device-scale-factor=1",
 ]
+
+
+# Bounds on the plot's run: it is killed after PLOT_DEADLINE seconds, and a file it writes
+# cannot grow beyond FILE_SIZE_LIMIT bytes.
+PLOT_DEADLINE = 60
+FILE_SIZE_LIMIT = 64 << 20
+
+
+def limit_file_size():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
 
 
 def fail(message):
@@ -110,7 +121,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="grainmap-browser-") as work:
         with open(os.path.join(work, SAMPLE_NAME), "w") as samples:
             samples.write(SAMPLE_FILE)
-        subprocess.run([plot_program, "-o", "plot.svg", SAMPLE_NAME], cwd=work, check=True)
+        subprocess.run([plot_program, "-o", "plot.svg", SAMPLE_NAME], cwd=work, check=True,
+                       timeout=PLOT_DEADLINE, stdin=subprocess.DEVNULL,
+                       preexec_fn=limit_file_size)
         svg_path = os.path.join(work, "plot.svg")
 
         root = ElementTree.parse(svg_path).getroot()  # raises on malformed XML

@@ -12,10 +12,31 @@
 
 #include "driver/reader/sample_reader.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GRAINMAP_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef GRAINMAP_THREAD_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 std::atomic<long> allocations{0};
 
+#ifdef GRAINMAP_THREAD_SANITIZER
+// The thread sanitizer's runtime defines operator new itself, and a second definition does not
+// link; its allocator reports every allocation, operator new's included, to a hook instead.
+// Both hooks must be given.
+void count_allocation(const volatile void*, std::size_t) { ++allocations; }
+void ignore_release(const volatile void*) {}
+const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(count_allocation,
+                                                                      ignore_release);
+
+}  // namespace
+#else
 void* counted_allocation(std::size_t size) {
   ++allocations;
   return std::malloc(size == 0 ? 1 : size);
@@ -41,6 +62,7 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 namespace grainmap::testing {
 namespace {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/reader/number_conversion.h"
 #include "driver/reader/number_text.h"
@@ -69,6 +71,27 @@ TEST(ConvertNumber, FormsAndSigns) {
       {"-1e-10000", 0x8000'0000},   {"-1e-50", 0x8000'0000},  {"1e-50", 0x0000'0000},
   };
   expect_bits(cases);
+}
+
+// Only four significant exponent digits are taken, even where the mantissa's point would bring
+// the value back into range.
+TEST(ConvertNumber, ExponentDigitsAgainstACompensatingMantissa) {
+  const std::string point_and_9998_zeros = "0." + std::string(9998, '0');
+  const std::string one_and_9999_zeros = "1" + std::string(9999, '0');
+  const std::vector<std::pair<std::string, std::uint32_t>> cases = {
+      {point_and_9998_zeros + "1e9999", 0x3F80'0000},
+      {point_and_9998_zeros + "15e+09999", 0x3FC0'0000},
+      {"-" + point_and_9998_zeros + "15e9999", 0xBFC0'0000},
+      {one_and_9999_zeros + "e-9999", 0x3F80'0000},
+      {point_and_9998_zeros + "01e10000", kOverflow},
+      {point_and_9998_zeros + "01e+010000", kOverflow},
+      {one_and_9999_zeros + "0e-10000", 0x0000'0000},
+      {"-" + one_and_9999_zeros + "0e-10000", 0x8000'0000},
+  };
+  for (const auto& [text, bits] : cases) {
+    EXPECT_EQ(converted_bits(text), bits) << text.substr(0, 3) << "... (" << text.size()
+                                          << " characters) ..." << text.substr(text.size() - 8);
+  }
 }
 
 TEST(ConvertNumber, EdgesOfTheRange) {

@@ -74,6 +74,11 @@ void expect_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(read_all(c.file), c.reads) << "file: \"" << c.file << "\"";
 }
 
+// `head`, `zeros` zeros, then `tail`: numbers with very long mantissas.
+std::string with_zeros(std::string head, std::size_t zeros, std::string_view tail) {
+  return head.append(zeros, '0').append(tail);
+}
+
 TEST(ReadSample, SeparatorsBetweenTwoValues) {
   expect_cases({
       {"40 20\n", {ok(40, 20), kEnd}},
@@ -143,6 +148,26 @@ TEST(ReadSample, RepeatCounts) {
       {"2*3*4\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
       {"2*1e39\n", {kConversion, kEnd}},
       {"2*'a'\n", {kConversion, kEnd}},
+      // The item right after the asterisk, dispatched without skipping: a blank, a tab or the
+      // line's end there makes it null; a comma after the asterisk stands after a null.
+      {"40 2*,5\n", {ok(40, 0), kEnd}},
+      {"40 1*,5\n", {ok(40, 0), kEnd}},
+      {"40 2*,\n50 10\n", {ok(40, 0), ok(50, 10), kEnd}},
+      {"40 2* 5\n", {ok(40, 0), kEnd}},
+      {"40 2*\t5\n", {ok(40, 0), kEnd}},
+      {"1* 5\n", {ok(0, 5), kEnd}},
+      {"1*\t5\n", {ok(0, 5), kEnd}},
+      {"1*\n5\n", {ok(0, 5), kEnd}},
+      {"1*,5\n", {ok(0, 5), kEnd}},
+      {"1*/ 5\n", {ok(0, 0), kEnd}},
+      {"40 2*/\n50 10\n", {ok(40, 0), ok(50, 10), kEnd}},
+      {"40 2*)\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"1*) 5\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"40 2*(7,1)\n", {ok(40, 7), kEnd}},
+      // A comma that follows a line end after a value only separates, unless the line ended
+      // in one.
+      {"40\n2*,5\n", {ok(40, 5), kEnd}},
+      {"40,\n2*,5\n", {ok(40, 0), kEnd}},
   });
 }
 
@@ -165,6 +190,9 @@ TEST(ReadSample, NumberForms) {
       {".false. 20\n", {ok(0, 20), kEnd}},
       {"F 20\n", {ok(0, 20), kEnd}},
       {".t,f\n", {ok(-1, 0), kEnd}},
+      // Four exponent digits at most, whatever the mantissa's point makes of the value.
+      {with_zeros("0.", 9998, "1e9999 20\n"), {ok(1, 20), kEnd}},
+      {with_zeros("1", 10'000, "e-10000 20\n"), {ok(0, 20), kEnd}},
   });
 }
 
@@ -177,7 +205,8 @@ TEST(ReadSample, BadValuesCostTheirLineOnly) {
   }
   const std::vector<std::string> conversion_errors{
       "40 1e39", "1e39 40", "40 1e5.0", "1-2.5 20", "40 1e5-3", "40 1e+-5",
-      "'40' 20", "\"40\" 20", "40 '20'", "'it''s' 20", "1e10000 20"};
+      "'40' 20", "\"40\" 20", "40 '20'", "'it''s' 20", "1e10000 20",
+      with_zeros("0.", 9999, "1e10000 20")};
   for (const std::string& line : conversion_errors) {
     EXPECT_EQ(read_all(line + "\n50 10\n"), (std::vector{kConversion, ok(50, 10), kEnd})) << line;
   }

@@ -1,14 +1,18 @@
 #include "tests/support/run_program.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <grp.h>
 #include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,11 +44,18 @@ void Sandbox::write(std::string_view name, std::string_view content) const {
   file.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-std::string Sandbox::read(std::string_view name) const {
+std::string Sandbox::read(std::string_view name, std::size_t limit) const {
   std::ifstream file(path(name), std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
+  std::string content;
+  char chunk[65536];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+    content.append(chunk, static_cast<std::size_t>(file.gcount()));
+    if (content.size() > limit) {
+      ADD_FAILURE() << name << " holds more than " << size_text(limit) << "; not read";
+      return {};
+    }
+  }
+  return content;
 }
 
 bool Sandbox::exists(std::string_view name) const {
@@ -56,7 +67,8 @@ std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
 
 std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }
 
-void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
+void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit) {
+  const pid_t test_process = ::getppid();
   // Only the standard streams pass to the program, whatever the test runner left open.
   ::close_range(STDERR_FILENO + 1, ~0u, 0);
   if (::chdir(sandbox.dir().c_str()) != 0) ::_exit(126);
@@ -70,6 +82,39 @@ void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (const int signal : {SIGINT, SIGQUIT, SIGHUP}) std::signal(signal, SIG_DFL);
+  // A limit of the test's own makes the write fail; the default one ends the program with
+  // SIGXFSZ, which check_file_size reports.
+  const rlimit limit{file_size_limit != 0 ? file_size_limit : kDefaultFileSizeLimit,
+                     file_size_limit != 0 ? file_size_limit : kDefaultFileSizeLimit};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  if (file_size_limit != 0) std::signal(SIGXFSZ, SIG_IGN);
+  // Set last: a change of user clears it. A test process already gone leaves nobody to wait.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test_process) ::_exit(126);
+}
+
+std::string duration_text(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 == 0) return std::to_string(duration.count() / 1000) + " s";
+  return std::to_string(duration.count()) + " ms";
+}
+
+std::string size_text(std::size_t bytes) {
+  if (bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+void stop_run(pid_t child, std::string_view program, const std::string& what, RunResult& result) {
+  ::kill(-child, SIGKILL);  // the process group, for a pipeline
+  ::kill(child, SIGKILL);
+  result.stopped = true;
+  ADD_FAILURE() << program << " " << what << "; killed";
+}
+
+void check_file_size(std::string_view program, const RunResult& result) {
+  if (result.signal == SIGXFSZ) {
+    ADD_FAILURE() << program << " wrote a file past the limit of "
+                  << size_text(kDefaultFileSizeLimit) << "; stopped there";
+  }
 }
 
 void exec_grainmap(const char* host_faults) {
@@ -126,12 +171,9 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
   } else {
     ::dup2(err, STDERR_FILENO);
   }
-  prepare_child(sandbox, options.as_unprivileged);
-  if (options.file_size_limit != 0) {
-    const rlimit limit{options.file_size_limit, options.file_size_limit};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
-  }
+  // A group of its own, so that a deadline can kill a whole pipeline.
+  ::setpgid(0, 0);
+  prepare_child(sandbox, options.as_unprivileged, options.file_size_limit);
   if (options.open_file_limit != 0) {
     const rlimit limit{options.open_file_limit, options.open_file_limit};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
@@ -140,8 +182,55 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
   exec_program(command);
 }
 
-// Feeds `input` and drains both output pipes at once, so that no pipe fills up and blocks.
-void pump(int in, std::string_view input, int out, int err, RunResult& result) {
+using Clock = std::chrono::steady_clock;
+
+// The program started with its three standard streams on pipes; the ends the test keeps.
+struct Started {
+  pid_t child;
+  int in;
+  int out;
+  int err;
+};
+
+// The bounds of one run, counted from its start.
+class Watch {
+ public:
+  Watch(std::string_view program, const RunLimits& limits)
+      : program_(program), limits_(limits), deadline_(Clock::now() + limits.deadline) {}
+  Watch(std::string_view program, const RunLimits& limits, Clock::time_point deadline)
+      : program_(program), limits_(limits), deadline_(deadline) {}
+
+  // Milliseconds left for a poll; 0 once the deadline has passed.
+  int milliseconds_left() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1000));
+  }
+  bool past_deadline() const { return Clock::now() >= deadline_; }
+
+  void stop_at_deadline(pid_t child, RunResult& result) const {
+    stop_run(child, program_, "did not end within " + duration_text(limits_.deadline), result);
+  }
+  bool over_output_limit(const RunResult& result) const {
+    return result.out.size() + result.err.size() > limits_.output_limit;
+  }
+  void stop_at_output_limit(pid_t child, RunResult& result) const {
+    stop_run(child, program_,
+             "wrote more than " + size_text(limits_.output_limit) +
+                 " to standard output and standard error",
+             result);
+  }
+  std::string_view program() const { return program_; }
+
+ private:
+  std::string program_;
+  RunLimits limits_;
+  Clock::time_point deadline_;
+};
+
+// Feeds `input` and drains both output pipes at once, so that no pipe fills up and blocks,
+// until both pipes end or a bound is passed. Closes every descriptor it is given.
+void pump(const Watch& watch, pid_t child, int in, std::string_view input, int out, int err,
+          RunResult& result) {
   std::size_t fed = 0;
   if (input.empty() && in >= 0) {
     ::close(in);
@@ -149,6 +238,10 @@ void pump(int in, std::string_view input, int out, int err, RunResult& result) {
   }
   char chunk[65536];
   while (out >= 0 || err >= 0) {
+    if (watch.past_deadline()) {
+      watch.stop_at_deadline(child, result);
+      break;
+    }
     pollfd fds[3];
     nfds_t count = 0;
     int* owners[3];
@@ -164,7 +257,7 @@ void pump(int in, std::string_view input, int out, int err, RunResult& result) {
       owners[count] = &in;
       sinks[count++] = nullptr;
     }
-    if (::poll(fds, count, -1) < 0) {
+    if (::poll(fds, count, watch.milliseconds_left()) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -188,17 +281,15 @@ void pump(int in, std::string_view input, int out, int err, RunResult& result) {
         fd = -1;
       }
     }
+    if (watch.over_output_limit(result)) {
+      watch.stop_at_output_limit(child, result);
+      break;
+    }
   }
-  if (in >= 0) ::close(in);
+  for (const int fd : {in, out, err}) {
+    if (fd >= 0) ::close(fd);
+  }
 }
-
-// The program started with its three standard streams on pipes; the ends the test keeps.
-struct Started {
-  pid_t child;
-  int in;
-  int out;
-  int err;
-};
 
 Started start_program(const Sandbox& sandbox, const RunOptions& options,
                       const std::vector<std::string>& command = {}) {
@@ -212,49 +303,78 @@ Started start_program(const Sandbox& sandbox, const RunOptions& options,
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) exec_child(sandbox, in[0], out[1], err[1], options, command);
+  ::setpgid(child, child);  // as the child does, whichever comes first
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
   return {child, in[1], out[0], err[0]};
 }
 
-void wait_for_end(pid_t child, RunResult& result) {
+// Waits for the end of a program whose output has ended; kills it at the deadline. Checks
+// often at first (it is most likely ending already), then every 10 ms.
+void wait_for_end(const Watch& watch, pid_t child, RunResult& result) {
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  for (long pause_ns = 50'000;; pause_ns = std::min(2 * pause_ns, 10'000'000L)) {
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) return;
+    if (watch.past_deadline() && !result.stopped) watch.stop_at_deadline(child, result);
+    if (result.stopped) {
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    const timespec pause{0, pause_ns};
+    ::nanosleep(&pause, nullptr);
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  check_file_size(watch.program(), result);
+}
+
+RunResult run_to_end(const Sandbox& sandbox, std::string_view input, const RunOptions& options,
+                     const std::vector<std::string>& command, std::string_view program) {
+  const Watch watch(program, options.limits);
+  const Started started = start_program(sandbox, options, command);
+  RunResult result;
+  pump(watch, started.child, started.in, input, started.out, started.err, result);
+  wait_for_end(watch, started.child, result);
+  return result;
 }
 
 }  // namespace
 
 RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options) {
-  const Started started = start_program(sandbox, options);
-  RunResult result;
-  pump(started.in, input, started.out, started.err, result);
-  wait_for_end(started.child, result);
-  return result;
+  return run_to_end(sandbox, input, options, {}, "grainmap");
 }
 
-RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
+RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                            RunLimits limits) {
   std::vector<std::string> command{grainmap_plot_executable()};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  const Started started = start_program(sandbox, RunOptions{}, command);
-  RunResult result;
-  pump(started.in, {}, started.out, started.err, result);
-  wait_for_end(started.child, result);
-  return result;
+  return run_to_end(sandbox, {}, RunOptions{.limits = limits}, command, "grainmap-plot");
 }
 
-BackgroundRun::BackgroundRun(const Sandbox& sandbox, std::string_view input, RunOptions options) {
+RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits limits) {
+  return run_to_end(sandbox, {}, RunOptions{.limits = limits}, {"/bin/sh", "-c", script},
+                    "the shell command [" + script + "]");
+}
+
+BackgroundRun::BackgroundRun(const Sandbox& sandbox, std::string_view input, RunOptions options)
+    : limits_(options.limits), deadline_(Clock::now() + options.limits.deadline) {
   const Started started = start_program(sandbox, options);
   child_ = started.child;
   out_ = started.out;
   err_ = started.err;
+  // The program may never read: what does not fit in the pipe at once is a fault of the test.
+  ::fcntl(started.in, F_SETFL, O_NONBLOCK);
   for (std::size_t fed = 0; fed < input.size();) {
     const ssize_t n = ::write(started.in, input.data() + fed, input.size() - fed);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      ADD_FAILURE() << "the input of grainmap does not fit in a pipe";
+      break;
+    }
     fed += static_cast<std::size_t>(n);
   }
   ::close(started.in);
@@ -262,6 +382,7 @@ BackgroundRun::BackgroundRun(const Sandbox& sandbox, std::string_view input, Run
 
 BackgroundRun::~BackgroundRun() {
   if (child_ > 0) {
+    ::kill(-child_, SIGKILL);
     ::kill(child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
   }
@@ -272,9 +393,10 @@ BackgroundRun::~BackgroundRun() {
 void BackgroundRun::send_signal(int signal) { ::kill(child_, signal); }
 
 RunResult BackgroundRun::finish() {
+  const Watch watch("grainmap", limits_, deadline_);
   RunResult result;
-  pump(-1, {}, std::exchange(out_, -1), std::exchange(err_, -1), result);
-  wait_for_end(std::exchange(child_, -1), result);
+  pump(watch, child_, -1, {}, std::exchange(out_, -1), std::exchange(err_, -1), result);
+  wait_for_end(watch, std::exchange(child_, -1), result);
   return result;
 }
 

@@ -1,10 +1,18 @@
 // Runs the real grainmap (or grainmap-plot) as a user would: in a fresh temporary directory, with
 // the typed answer on standard input, capturing standard output, standard error and the exit
 // status.
+//
+// Every run is bounded, so that a fault fails its test instead of hanging the suite or filling
+// the disk: a program still running at its deadline is killed, one that writes more than its
+// output limit to standard output and standard error is killed and no more is read, and the
+// files it writes are held to a size limit. Each of these fails the test with a message that
+// says which bound was hit.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +20,20 @@
 #include <vector>
 
 namespace grainmap::testing {
+
+using namespace std::chrono_literals;
+
+// Generous bounds: far beyond what any correct run needs, far below what hurts a CI machine.
+inline constexpr std::chrono::milliseconds kDefaultDeadline = 60s;
+inline constexpr std::size_t kDefaultOutputLimit = std::size_t{16} << 20;      // bytes
+inline constexpr unsigned long kDefaultFileSizeLimit = 64ul << 20;             // bytes
+inline constexpr std::size_t kDefaultReadLimit = std::size_t{64} << 20;        // bytes
+
+// The bounds of one run.
+struct RunLimits {
+  std::chrono::milliseconds deadline = kDefaultDeadline;  // from the start of the run
+  std::size_t output_limit = kDefaultOutputLimit;  // standard output and standard error together
+};
 
 // A fresh temporary directory, removed with everything in it at the end of the test.
 class Sandbox {
@@ -24,7 +46,8 @@ class Sandbox {
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path path(std::string_view name) const { return dir_ / name; }
   void write(std::string_view name, std::string_view content) const;
-  std::string read(std::string_view name) const;
+  // A file larger than `limit` is not read: the test fails and the result is empty.
+  std::string read(std::string_view name, std::size_t limit = kDefaultReadLimit) const;
   bool exists(std::string_view name) const;
 
  private:
@@ -42,12 +65,14 @@ struct RunOptions {
   StandardOutput standard_output = StandardOutput::Pipe;
   bool close_stderr = false;    // standard error closed instead of a pipe
   // When not 0: the largest file the program may write, in bytes; a write beyond it fails.
+  // When 0: kDefaultFileSizeLimit, and a write beyond it ends the program and fails the test.
   unsigned long file_size_limit = 0;
   // When not 0: how many files the program may hold open, its standard streams included.
   unsigned long open_file_limit = 0;
-  // When not empty: the build of grainmap with these host faults armed
+  // When not null: the build of grainmap with these host faults armed
   // (tests/support/grainmap_with_faults.cpp) runs instead of grainmap itself.
   const char* host_faults = nullptr;
+  RunLimits limits{};
 };
 
 struct RunResult {
@@ -55,6 +80,7 @@ struct RunResult {
   std::string err;
   int exit_status = -1;  // the exit status, or -1 when a signal ended the process
   int signal = 0;
+  bool stopped = false;  // killed for passing a bound (the test has failed already)
 };
 
 RunResult run_grainmap(const Sandbox& sandbox, std::string_view input, RunOptions options = {});
@@ -71,23 +97,42 @@ class BackgroundRun {
 
   void send_signal(int signal);
 
-  // Reads both streams to their end and waits for the program to end.
+  // Reads both streams to their end and waits for the program to end, within the run's limits.
   RunResult finish();
 
  private:
   pid_t child_ = -1;
   int out_ = -1;
   int err_ = -1;
+  RunLimits limits_;
+  std::chrono::steady_clock::time_point deadline_;
 };
 
 // Runs grainmap-plot with `arguments` (without the program name) and no standard input.
-RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments);
+RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                            RunLimits limits = {});
+
+// Runs `script` with /bin/sh in the sandbox, standard input empty, under the same bounds; the
+// deadline kills the whole pipeline.
+RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits limits = {});
 
 // In a child about to run the program: only the standard streams stay open, the current
 // directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
-// fails), and the console-event signals have their default actions and are not blocked,
-// whatever the test runner inherited.
-void prepare_child(const Sandbox& sandbox, bool as_unprivileged);
+// fails), the console-event signals have their default actions and are not blocked, whatever
+// the test runner inherited, files are held to `file_size_limit` (0: kDefaultFileSizeLimit, see
+// RunOptions), and the program dies with the test process.
+void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit);
+
+// "60 s", "300 ms": a limit as the messages give it.
+std::string duration_text(std::chrono::milliseconds duration);
+std::string size_text(std::size_t bytes);
+
+// Kills a run that passed one of its bounds, with its process group, and fails the test with
+// `program` and `what`: "grainmap did not end within 60 s; killed".
+void stop_run(pid_t child, std::string_view program, const std::string& what, RunResult& result);
+
+// Fails the test when the program died of writing past the default file size limit.
+void check_file_size(std::string_view program, const RunResult& result);
 
 // Runs the program in the calling (child) process, with host faults armed when `host_faults` is
 // not empty; never returns.

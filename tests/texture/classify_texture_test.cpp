@@ -77,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{21, 12.00002f, "/limoso"},
                       LabelCase{21, 12.0001f, "/franco limoso"},
                       LabelCase{50, 50.00003f, "/argilo arenoso"},
-                      LabelCase{50, 50.0001f, "/unknown texture"}));
+                      LabelCase{50, 50.0001f, "/unknown texture"},
+                      // L - R between the double 0.001 and the widened float 0.001: still
+                      // below the bottom edge.
+                      LabelCase{60, 5.88235307e-05f, "/unknown texture"},
+                      LabelCase{95, 0.000111111112f, "/unknown texture"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Outside, ClassifyTexture,
