@@ -17,6 +17,11 @@ namespace {
 
 constexpr std::size_t kShownHeadLines = kShownRecordLines - 1;
 constexpr std::string_view kOmittedLines = "...";
+constexpr std::string_view kBlanks = " \t";  // what the reader skips between values
+
+bool is_blank(std::string_view line) {
+  return line.find_first_not_of(kBlanks) == std::string_view::npos;
+}
 
 // A sample value as the report shows it, without the field's leading blanks.
 std::string shown_value(float value) {
@@ -49,8 +54,8 @@ std::string_view cause_of(std::int32_t status) {
 std::string cut_names(const LabelCut& cut) {
   std::string text;
   if (cut.cut_row != kNoRow) {
-    text = concatenated({"its last name \"", cut.shown, "\" is a cut \"", class_name(cut.cut_row),
-                         "\""});
+    text = concatenated(
+        {"its last name \"", cut.shown, "\" is a cut \"", class_name(cut.cut_row), "\""});
   }
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
     if ((cut.left_out & row_bit(row)) == 0) continue;
@@ -104,8 +109,13 @@ class SampleCheck {
   }
 
   // Keeps what the findings may show of a line the current call takes: enough of its first
-  // lines and of its latest one to quote them, and each decimal comma.
+  // lines and of its latest one to quote them, and each decimal comma. Blank lines before the
+  // record's first value belong to no record: it starts after them.
   void take_line(std::string_view line) {
+    if (lines_seen_ == 0 && is_blank(line)) {
+      first_line_ = reader_.lines_taken() + 1;
+      return;
+    }
     const std::string_view kept = line.substr(0, kShownLineLimit + 1);
     if (lines_seen_ < kShownHeadLines) {
       head_lines_[lines_seen_].assign(kept);
@@ -114,7 +124,7 @@ class SampleCheck {
     }
     ++lines_seen_;
     if (const std::optional<std::size_t> comma = decimal_comma_at(line)) {
-      comma_lines_.push_back({reader_.lines_taken(), quoted(line, shown_from(line, *comma))});
+      comma_lines_.push_back({reader_.lines_taken(), quoted_line(line, shown_from(line, *comma))});
     }
   }
 
@@ -134,7 +144,7 @@ class SampleCheck {
       ++counts_.cut_labels;
       write_finding(record_lines(),
                     concatenated({"warning: cut label: ", shown_pair(pair), " gives ",
-                                  quoted(shown_label(label)), "; ", cut_names(cut)}));
+                                  quoted_line(shown_label(label)), "; ", cut_names(cut)}));
     }
     if (!comma_lines_.empty()) {
       warn_of_decimal_commas(
@@ -174,10 +184,10 @@ class SampleCheck {
       text += concatenated({text.empty() ? "" : " ", part});
     };
     for (std::size_t i = 0; i < std::min(lines_seen_, kShownHeadLines); ++i) {
-      add(quoted(head_lines_[i]));
+      add(quoted_line(head_lines_[i]));
     }
     if (lines_seen_ > kShownRecordLines) add(kOmittedLines);
-    if (lines_seen_ > kShownHeadLines) add(quoted(last_line_));
+    if (lines_seen_ > kShownHeadLines) add(quoted_line(last_line_));
     return text;
   }
 

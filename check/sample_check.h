@@ -7,6 +7,8 @@
 //     never read. Every line number is the input's own, blank lines included.
 //  2. One record per call that grainmap would write a line for: a sample (Ok) or a bad record
 //     (Error). A call that ends the file gives no record, even when it had found a first value.
+//     A record's lines are those the call took from its first line that is not blank (holds
+//     more than blanks and tabs): blank lines before a record belong to none.
 //  3. Each finding is one line handed to `write_line`, ending in LF, starting with the file name
 //     and the lines it is about: "FILE:LINE: " or, for a record over several lines,
 //     "FILE:FIRST-LAST: ". Findings come in the order of their first line; for one record, the

@@ -39,7 +39,7 @@ void append_shown_byte(std::string& out, char byte) {
 
 }  // namespace
 
-std::string quoted(std::string_view text, std::size_t from, std::size_t limit) {
+std::string quoted_line(std::string_view text, std::size_t from, std::size_t limit) {
   const std::size_t start = std::min(from, text.size());
   const std::string_view shown = text.substr(start, limit);
   std::string out;

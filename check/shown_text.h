@@ -1,7 +1,7 @@
 // Sample-file text as grainmap-check shows it: quoted, on one output line, whatever bytes the
 // line holds.
 //
-// Contract of quoted(text, from, limit):
+// Contract of quoted_line(text, from, limit):
 //  1. The bytes text[from, from + limit) between quotation marks. Printable ASCII stands for
 //     itself, except '"' and '\' which are written \" and \\; a tab is \t, a CR \r, and every
 //     other byte \xNN with two lower-case hexadecimal digits. So the shown text never holds a
@@ -21,8 +21,8 @@ namespace grainmap::check {
 // The most bytes of one sample-file line that a finding shows.
 inline constexpr std::size_t kShownLineLimit = 80;
 
-std::string quoted(std::string_view text, std::size_t from = 0,
-                   std::size_t limit = kShownLineLimit);
+std::string quoted_line(std::string_view text, std::size_t from = 0,
+                        std::size_t limit = kShownLineLimit);
 
 // The parts one after another, in one allocation.
 std::string concatenated(std::initializer_list<std::string_view> parts);

@@ -56,6 +56,8 @@ std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
 
 std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }
 
+std::string grainmap_check_executable() { return GRAINMAP_CHECK_EXECUTABLE; }
+
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged) {
   // Only the standard streams pass to the program, whatever the test runner left open.
   ::close_range(STDERR_FILENO + 1, ~0u, 0);
@@ -238,6 +240,17 @@ RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::strin
   std::vector<std::string> command{grainmap_plot_executable()};
   command.insert(command.end(), arguments.begin(), arguments.end());
   const Started started = start_program(sandbox, RunOptions{}, command);
+  RunResult result;
+  pump(started.in, {}, started.out, started.err, result);
+  wait_for_end(started.child, result);
+  return result;
+}
+
+RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             RunOptions options) {
+  std::vector<std::string> command{grainmap_check_executable()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const Started started = start_program(sandbox, options, command);
   RunResult result;
   pump(started.in, {}, started.out, started.err, result);
   wait_for_end(started.child, result);

@@ -80,6 +80,10 @@ class BackgroundRun {
 // Runs grainmap-plot with `arguments` (without the program name) and no standard input.
 RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments);
 
+// Runs grainmap-check with `arguments` (without the program name) and no standard input.
+RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             RunOptions options = {});
+
 // In a child about to run the program: only the standard streams stay open, the current
 // directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
 // fails), and the console-event signals have their default actions and are not blocked,
@@ -92,6 +96,7 @@ void prepare_child(const Sandbox& sandbox, bool as_unprivileged);
 // The paths of the built programs.
 std::string grainmap_executable();
 std::string grainmap_plot_executable();
+std::string grainmap_check_executable();
 
 // The uid and gid the unprivileged runs use.
 inline constexpr unsigned kUnprivilegedId = 65534;
