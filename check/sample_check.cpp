@@ -1,8 +1,8 @@
 #include "check/sample_check.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "check/decimal_comma.h"
