@@ -15,7 +15,8 @@ prefix=$work/prefix
 
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log"
 
-for file in bin/grainmap bin/grainmap-plot share/man/man1/grainmap.1 share/man/man1/grainmap-plot.1 \
+for file in bin/grainmap bin/grainmap-plot bin/grainmap-check \
+            share/man/man1/grainmap.1 share/man/man1/grainmap-plot.1 share/man/man1/grainmap-check.1 \
             include/grainmap/texture/classify_texture.h include/grainmap/driver/reader/sample_reader.h; do
   if [ ! -e "$prefix/$file" ]; then
     echo "FAIL: not installed: $file"
@@ -30,6 +31,8 @@ if ls "$prefix"/lib*/libgrainmap_host* >/dev/null 2>&1 || \
 fi
 version=$("$prefix/bin/grainmap-plot" --version)
 [ "$version" = "grainmap-plot 0.2.0" ] || { echo "FAIL: installed grainmap-plot says '$version'"; exit 1; }
+version=$("$prefix/bin/grainmap-check" --version)
+[ "$version" = "grainmap-check 0.2.0" ] || { echo "FAIL: installed grainmap-check says '$version'"; exit 1; }
 
 cmake -S "$consumer_source" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS="$flags" >"$work/configure.log" ||

@@ -67,6 +67,8 @@ std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
 
 std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }
 
+std::string grainmap_check_executable() { return GRAINMAP_CHECK_EXECUTABLE; }
+
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit) {
   const pid_t test_process = ::getppid();
   // Only the standard streams pass to the program, whatever the test runner left open.
@@ -353,6 +355,13 @@ RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::strin
   std::vector<std::string> command{grainmap_plot_executable()};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return run_to_end(sandbox, {}, RunOptions{.limits = limits}, command, "grainmap-plot");
+}
+
+RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             RunOptions options) {
+  std::vector<std::string> command{grainmap_check_executable()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_to_end(sandbox, {}, options, command, "grainmap-check");
 }
 
 RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits limits) {

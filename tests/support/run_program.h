@@ -116,6 +116,10 @@ RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::strin
 // deadline kills the whole pipeline.
 RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits limits = {});
 
+// Runs grainmap-check with `arguments` (without the program name) and no standard input.
+RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             RunOptions options = {});
+
 // In a child about to run the program: only the standard streams stay open, the current
 // directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
 // fails), the console-event signals have their default actions and are not blocked, whatever
@@ -141,6 +145,7 @@ void check_file_size(std::string_view program, const RunResult& result);
 // The paths of the built programs.
 std::string grainmap_executable();
 std::string grainmap_plot_executable();
+std::string grainmap_check_executable();
 
 // The uid and gid the unprivileged runs use.
 inline constexpr unsigned kUnprivilegedId = 65534;

@@ -1,0 +1,227 @@
+// grainmap-check as a user runs it: what it says about sample files, byte for byte, its exit
+// statuses, and that it leaves every file as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/dialogue.h"
+#include "tests/support/run_program.h"
+
+namespace grainmap::testing {
+namespace {
+
+constexpr std::string_view kUsageLine = "Usage: grainmap-check SAMPLE_FILE...\n";
+
+// The summary of a file, all counts given: records, samples, bad, unknown, several, the twelve
+// classes in table order, decimal commas, cut labels.
+std::string summary_of(const std::string& file, const std::vector<int>& counts) {
+  static const std::vector<std::string> kNames = {"records",
+                                                  "samples",
+                                                  "bad records",
+                                                  "unknown textures",
+                                                  "in several classes",
+                                                  "class arenoso",
+                                                  "class arenoso franco",
+                                                  "class franco arenoso",
+                                                  "class franco",
+                                                  "class limoso",
+                                                  "class franco limoso",
+                                                  "class franco argilo limoso",
+                                                  "class franco argilo arenoso",
+                                                  "class franco argiloso",
+                                                  "class argilo arenoso",
+                                                  "class argilo limoso",
+                                                  "class argiloso",
+                                                  "decimal comma warnings",
+                                                  "cut label warnings"};
+  std::string text;
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    text += file + ": " + kNames[i] + ": " + std::to_string(counts.at(i)) + "\n";
+  }
+  return text;
+}
+
+// Nothing to warn of: a note for the unknown texture does not count.
+const std::string kCleanFile = "40 20\r\n\n45 27\r\n60 60\n";
+const std::string kCleanOutput =
+    "clean.txt:4: note: unknown texture: sand 60.0, clay 60.0\n" +
+    summary_of("clean.txt", {3, 3, 0, 1, 1, 0, 0, 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0});
+
+// Each kind of finding, with blank lines, CR LF, a record over several lines and Ctrl-Z.
+const std::string kFindingsFile =
+    "40 20\r\n"    // 1
+    "abc 20\r\n"   // 2  bad
+    "\n"           // 3
+    "40,5 20,1\n"  // 4  decimal comma
+    "44 27\n"      // 5  cut label
+    "1e39\n"       // 6  bad, over three lines
+    "\t\n"         // 7
+    "20\n"         // 8
+    "40 20 3,5\n"  // 9  decimal comma in the tail that is never read
+    "60 60\n"      // 10 unknown texture
+    "\x1a\r\n"     // 11 the end, for grainmap too
+    "abc\n"
+    "4,5\n";
+const std::string kFindingsOutput =
+    "findings.txt:2: error: bad record (syntax error): \"abc 20\"\n"
+    "findings.txt:4: warning: decimal comma in \"40,5 20,1\": read as sand 40.0, clay 5.0 "
+    "(limoso); write decimals with a point\n"
+    "findings.txt:5: warning: cut label: sand 44.0, clay 27.0 gives \"franco limoso/franco "
+    "argilo limoso/franco\"; its last name \"franco\" is a cut \"franco argiloso\"\n"
+    "findings.txt:6-8: error: bad record (conversion error): \"1e39\" \"\\t\" \"20\"\n"
+    "findings.txt:9: warning: decimal comma in \"40 20 3,5\": read as sand 40.0, clay 20.0 "
+    "(franco limoso); write decimals with a point\n"
+    "findings.txt:10: note: unknown texture: sand 60.0, clay 60.0\n" +
+    summary_of("findings.txt", {7, 5, 2, 1, 1, 0, 0, 0, 0, 1, 3, 1, 0, 1, 0, 0, 0, 2, 1});
+
+std::set<std::string> names_in(const Sandbox& sandbox) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.dir())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A sandbox with the two sample files and a directory; checks that a run adds no file.
+class CheckRun : public ::testing::Test {
+ protected:
+  CheckRun() {
+    sandbox_.write("clean.txt", kCleanFile);
+    sandbox_.write("findings.txt", kFindingsFile);
+    std::filesystem::create_directory(sandbox_.path("dir"));
+    before_ = names_in(sandbox_);
+  }
+
+  RunResult run(const std::vector<std::string>& arguments, RunOptions options = {}) {
+    RunResult result = run_grainmap_check(sandbox_, arguments, options);
+    EXPECT_EQ(names_in(sandbox_), before_) << "a file was created or removed";
+    EXPECT_FALSE(sandbox_.exists("grainmap.out"));
+    EXPECT_EQ(sandbox_.read("findings.txt"), kFindingsFile);
+    return result;
+  }
+
+  Sandbox sandbox_;
+  std::set<std::string> before_;
+};
+
+TEST_F(CheckRun, CleanFileGivesItsSummaryAndStatus0) {
+  const RunResult result = run({"clean.txt"});
+  EXPECT_EQ(result.out, kCleanOutput);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(CheckRun, EachKindOfFindingWithItsInputLinesAndStatus1) {
+  const RunResult result = run({"findings.txt"});
+  EXPECT_EQ(result.out, kFindingsOutput);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(CheckRun, SeveralFilesInTheOrderGivenAndTheHighestStatusWins) {
+  const RunResult both = run({"findings.txt", "clean.txt"});
+  EXPECT_EQ(both.out, kFindingsOutput + kCleanOutput);
+  EXPECT_EQ(both.err, "");
+  EXPECT_EQ(both.exit_status, 1);
+
+  const RunResult twice = run({"clean.txt", "clean.txt"});
+  EXPECT_EQ(twice.out, kCleanOutput + kCleanOutput);
+  EXPECT_EQ(twice.exit_status, 0);
+}
+
+TEST_F(CheckRun, FilesThatCannotBeReadGiveTheHostsReasonAndTheOthersAreStillChecked) {
+  const RunResult result = run({"missing.txt", "findings.txt", "dir", "clean.txt"});
+  EXPECT_EQ(result.out, kFindingsOutput + kCleanOutput);
+  EXPECT_EQ(result.err,
+            "grainmap-check: cannot open 'missing.txt': No such file or directory\n"
+            "grainmap-check: cannot read 'dir': Is a directory\n");
+  EXPECT_EQ(result.exit_status, 2);
+}
+
+TEST_F(CheckRun, AFileTheUserMayNotReadGivesPermissionDenied) {
+  sandbox_.write("secret.txt", "40 20\n");
+  std::filesystem::permissions(sandbox_.path("secret.txt"), std::filesystem::perms::none);
+  before_ = names_in(sandbox_);
+  const RunResult result = run({"secret.txt", "clean.txt"}, {.as_unprivileged = true});
+  EXPECT_EQ(result.out, kCleanOutput);
+  EXPECT_EQ(result.err, "grainmap-check: cannot open 'secret.txt': Permission denied\n");
+  EXPECT_EQ(result.exit_status, 2);
+}
+
+TEST_F(CheckRun, StandardOutputThatCannotBeWrittenGivesStatus2) {
+  const RunResult result = run({"findings.txt"}, {.standard_output = StandardOutput::Full});
+  EXPECT_EQ(result.err, "grainmap-check: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(result.exit_status, 2);
+}
+
+TEST_F(CheckRun, HelpAndVersionGoToStandardOutput) {
+  const RunResult help = run({"--help"});
+  EXPECT_TRUE(help.out.starts_with(std::string(kUsageLine) + "\n")) << help.out;
+  EXPECT_NE(help.out.find("Exit status: 0 nothing found; 1 a bad record or a warning; 2 a file"),
+            std::string::npos)
+      << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.exit_status, 0);
+
+  const RunResult version = run({"clean.txt", "--version"});
+  EXPECT_EQ(version.out, "grainmap-check " GRAINMAP_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.exit_status, 0);
+}
+
+TEST_F(CheckRun, AWrongCommandLineGivesTheUsageAndStatus2) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{}, "no sample file given"},
+      {{"clean.txt", "-o", "x"}, "unknown option '-o'"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = run(c.arguments);
+    EXPECT_EQ(result.out, "") << c.error;
+    EXPECT_EQ(result.err, "grainmap-check: " + c.error + "\n" + std::string(kUsageLine) +
+                              "Try 'grainmap-check --help' for more information.\n");
+    EXPECT_EQ(result.exit_status, 2);
+  }
+}
+
+// The report checked as if it were samples: it is read, never changed.
+TEST_F(CheckRun, AnExistingReportIsLeftAsItWas) {
+  const std::string report = "  40.0  20.0 franco limoso\r\n" + kErrorLine;
+  sandbox_.write("grainmap.out", report);
+  const RunResult result = run_grainmap_check(sandbox_, {"grainmap.out"});
+  EXPECT_EQ(sandbox_.read("grainmap.out"), report);
+  EXPECT_EQ(
+      result.out,
+      "grainmap.out:2: error: bad record (syntax error): \" ERROR - please "
+      "check your inputs\"\n" +
+          summary_of("grainmap.out", {2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// The counts are grainmap's own: as many records as its report has lines, as many bad ones as
+// error lines.
+TEST_F(CheckRun, RecordsAndBadRecordsAreThoseOfGrainmapsReport) {
+  const RunResult grainmap = run_grainmap(sandbox_, "findings.txt\n");
+  ASSERT_EQ(grainmap.exit_status, 0);
+  const std::string report = sandbox_.read("grainmap.out");
+  std::filesystem::remove(sandbox_.path("grainmap.out"));
+  std::size_t lines = 0;
+  std::size_t errors = 0;
+  for (std::size_t at = 0; (at = report.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  for (std::size_t at = 0; (at = report.find(kErrorLine, at)) != std::string::npos; ++at) ++errors;
+
+  const RunResult result = run({"findings.txt"});
+  EXPECT_NE(result.out.find("findings.txt: records: " + std::to_string(lines) + "\n"),
+            std::string::npos);
+  EXPECT_NE(result.out.find("findings.txt: bad records: " + std::to_string(errors) + "\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace grainmap::testing
