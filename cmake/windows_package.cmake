@@ -1,7 +1,6 @@
 # The Windows package: `cpack` in the Windows build makes grainmap-<version>-win64.zip, a
 # folder holding grainmap.exe, grainmap-plot.exe, grainmap-check.exe, the README and the
-# licence. The programs
-# are linked statically and need nothing else.
+# licence. The programs are linked statically and need nothing else.
 set(GRAINMAP_ZIP_COMPONENT windows_zip)
 
 foreach(program grainmap grainmap-plot grainmap-check)
