@@ -63,15 +63,15 @@ std::string before_stack_trace(const std::string& err) {
 }
 
 // Holds a file descriptor the case needs for the length of the run (a lock, a socket).
-class Held {
+class KeptOpen {
  public:
-  explicit Held(int fd = -1) : fd_(fd) {}
-  Held(Held&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Held& operator=(Held&& other) noexcept {
+  explicit KeptOpen(int fd = -1) : fd_(fd) {}
+  KeptOpen(KeptOpen&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  KeptOpen& operator=(KeptOpen&& other) noexcept {
     std::swap(fd_, other.fd_);
     return *this;
   }
-  ~Held() {
+  ~KeptOpen() {
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -79,58 +79,58 @@ class Held {
   int fd_;
 };
 
-enum class Shown { BannerAndPrompt, WholeDialogue, Nothing };
+enum class ConsoleShows { BannerAndPrompt, WholeDialogue, Nothing };
 enum class ReportFile { Absent, Holds, NotChecked };
 
 struct FatalCase {
   const char* what;
-  std::function<Held(const Sandbox&)> prepare;
+  std::function<KeptOpen(const Sandbox&)> prepare;
   std::string input;
   RunOptions options;
   std::string report;  // without the stack trace; "@" stands for the sandbox's absolute path
   int exit_status;
-  Shown shown = Shown::BannerAndPrompt;
+  ConsoleShows shown = ConsoleShows::BannerAndPrompt;
   ReportFile report_file = ReportFile::Absent;
   std::string report_content{};  // what grainmap.out holds afterwards, for ReportFile::Holds
 };
 
 void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.what; }
 
-Held nothing(const Sandbox&) { return Held(); }
+KeptOpen nothing(const Sandbox&) { return KeptOpen(); }
 
-Held a_sample(const Sandbox& sandbox) {
+KeptOpen a_sample(const Sandbox& sandbox) {
   sandbox.write("s.txt", "40 20\n");
-  return Held();
+  return KeptOpen();
 }
 
-Held an_old_report(const Sandbox& sandbox) {
+KeptOpen an_old_report(const Sandbox& sandbox) {
   sandbox.write("grainmap.out", "old report\r\n");
-  return Held();
+  return KeptOpen();
 }
 
-Held a_read_only_report(const Sandbox& sandbox) {
+KeptOpen a_read_only_report(const Sandbox& sandbox) {
   an_old_report(sandbox);
   fs::permissions(sandbox.path("grainmap.out"), fs::perms::owner_read | fs::perms::group_read |
                                                     fs::perms::others_read);
-  return Held();
+  return KeptOpen();
 }
 
-Held a_unix_socket(const Sandbox& sandbox) {
+KeptOpen a_unix_socket(const Sandbox& sandbox) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = sandbox.path("sock").string();
   path.copy(address.sun_path, sizeof address.sun_path - 1);
   EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  return Held(fd);
+  return KeptOpen(fd);
 }
 
 // Another process's hold on the sample file: a shared lock lets it read, but no one write.
-Held a_sample_held_by_another(const Sandbox& sandbox) {
+KeptOpen a_sample_held_by_another(const Sandbox& sandbox) {
   a_sample(sandbox);
   const int fd = ::open(sandbox.path("s.txt").c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_EQ(::flock(fd, LOCK_SH), 0);
-  return Held(fd);
+  return KeptOpen(fd);
 }
 
 std::string with_sandbox_path(std::string text, const Sandbox& sandbox) {
@@ -140,14 +140,14 @@ std::string with_sandbox_path(std::string text, const Sandbox& sandbox) {
 }
 
 // grainmap.out, and a second name for it that the user types as the sample file.
-Held an_old_report_linked_as(const Sandbox& sandbox, bool symbolic) {
+KeptOpen an_old_report_linked_as(const Sandbox& sandbox, bool symbolic) {
   an_old_report(sandbox);
   if (symbolic) {
     fs::create_symlink("grainmap.out", sandbox.path("s.txt"));
   } else {
     fs::create_hard_link(sandbox.path("grainmap.out"), sandbox.path("s.txt"));
   }
-  return Held();
+  return KeptOpen();
 }
 
 const std::string kNoSpace = "kavund: No space left on device\r\n";
@@ -177,7 +177,7 @@ const std::vector<FatalCase> kFatalCases = {
     {"sample name a directory",
      [](const Sandbox& sandbox) {
        fs::create_directory(sandbox.path("dir"));
-       return Held();
+       return KeptOpen();
      },
      "dir\n", {},
      "kavund: severe (9): permission to access file denied, unit 10, file @/dir\r\n", 9},
@@ -185,7 +185,7 @@ const std::vector<FatalCase> kFatalCases = {
      [](const Sandbox& sandbox) {
        a_sample(sandbox);
        fs::permissions(sandbox.path("s.txt"), fs::perms::none);
-       return Held();
+       return KeptOpen();
      },
      "s.txt\n", kUnprivileged,
      "kavund: severe (9): permission to access file denied, unit 10, file @/s.txt\r\n", 9},
@@ -201,7 +201,7 @@ const std::vector<FatalCase> kFatalCases = {
     {"symbolic-link loop",
      [](const Sandbox& sandbox) {
        fs::create_symlink("loop", sandbox.path("loop"));
-       return Held();
+       return KeptOpen();
      },
      "loop\n", {}, "kavund: severe (43): file name specification error, unit 10, file @/loop\r\n",
      43},
@@ -211,58 +211,58 @@ const std::vector<FatalCase> kFatalCases = {
      [](const Sandbox& sandbox) {
        a_sample(sandbox);
        fs::create_directory(sandbox.path("grainmap.out"));
-       return Held();
+       return KeptOpen();
      },
      "s.txt\n", {},
      "kavund: severe (9): permission to access file denied, unit 20, file @/grainmap.out\r\n", 9,
-     Shown::BannerAndPrompt, ReportFile::NotChecked},
+     ConsoleShows::BannerAndPrompt, ReportFile::NotChecked},
     {"report file cannot be created",
      [](const Sandbox& sandbox) {
        a_sample(sandbox);
        fs::permissions(sandbox.dir(), fs::perms::owner_all | fs::perms::group_read |
                                           fs::perms::group_exec | fs::perms::others_read |
                                           fs::perms::others_exec);
-       return Held();
+       return KeptOpen();
      },
      "s.txt\n", kUnprivileged,
      "kavund: severe (9): permission to access file denied, unit 20, file @/grainmap.out\r\n", 9},
     {"report file typed as the sample name", an_old_report, "grainmap.out\n", {},
      "kavund: Resource temporarily unavailable\r\n"
      "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n",
-     30, Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     30, ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     {"report file a link to a full device",
      [](const Sandbox& sandbox) {
        a_sample(sandbox);
        fs::create_symlink("/dev/full", sandbox.path("grainmap.out"));
-       return Held();
+       return KeptOpen();
      },
      "s.txt\n", {},
      kNoSpace + "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
-     38, Shown::BannerAndPrompt, ReportFile::NotChecked},
+     38, ConsoleShows::BannerAndPrompt, ReportFile::NotChecked},
     {"report file typed as the sample name where locks are refused", an_old_report,
      "grainmap.out\n", kLocksRefused,
      kSharingConflict + "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n", 30,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     {"report file typed by a hard link to it",
      [](const Sandbox& sandbox) { return an_old_report_linked_as(sandbox, false); }, "s.txt\n", {},
      kSharingConflict + "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n", 30,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     {"report file typed by a hard link to it where locks are refused",
      [](const Sandbox& sandbox) { return an_old_report_linked_as(sandbox, false); }, "s.txt\n",
      kLocksRefused,
      kSharingConflict + "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n", 30,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     {"report file typed by a symbolic link to it where locks are refused",
      [](const Sandbox& sandbox) { return an_old_report_linked_as(sandbox, true); }, "s.txt\n",
      kLocksRefused,
      kSharingConflict + "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n", 30,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     {"closing the sample file fails", a_sample, "s.txt\n", {.host_faults = "close-fails-from=1"},
      kInputOutputError + "kavund: severe (28): CLOSE error, unit 10, file @/s.txt\r\n", 28,
-     Shown::WholeDialogue, ReportFile::Holds, "  40.0  20.0 franco limoso\r\n"},
+     ConsoleShows::WholeDialogue, ReportFile::Holds, "  40.0  20.0 franco limoso\r\n"},
     {"closing the report file fails", a_sample, "s.txt\n", {.host_faults = "close-fails-from=2"},
      kInputOutputError + "kavund: severe (28): CLOSE error, unit 20, file @/grainmap.out\r\n", 28,
-     Shown::WholeDialogue, ReportFile::Holds, "  40.0  20.0 franco limoso\r\n"},
+     ConsoleShows::WholeDialogue, ReportFile::Holds, "  40.0  20.0 franco limoso\r\n"},
     {"read-only report file and a sample",
      [](const Sandbox& sandbox) {
        a_sample(sandbox);
@@ -270,7 +270,7 @@ const std::vector<FatalCase> kFatalCases = {
      },
      "s.txt\n", kUnprivileged,
      "kavund: severe (47): write to READONLY file, unit 20, file @/grainmap.out\r\n", 47,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     // Emptying the report file of a run without samples is a write too.
     {"read-only report file and no sample",
      [](const Sandbox& sandbox) {
@@ -279,13 +279,13 @@ const std::vector<FatalCase> kFatalCases = {
      },
      "s.txt\n", kUnprivileged,
      "kavund: severe (47): write to READONLY file, unit 20, file @/grainmap.out\r\n", 47,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     {"standard output closed", a_sample, "s.txt\n", {.standard_output = StandardOutput::Closed},
      kBadDescriptor + "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n", 38,
-     Shown::Nothing},
+     ConsoleShows::Nothing},
     {"standard output full", a_sample, "s.txt\n", {.standard_output = StandardOutput::Full},
      kNoSpace + "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n", 38,
-     Shown::Nothing},
+     ConsoleShows::Nothing},
     {"standard input empty", a_sample, "", {},
      "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
     {"standard input closed", a_sample, "", {.close_stdin = true},
@@ -308,17 +308,17 @@ class FatalReport : public ::testing::TestWithParam<FatalCase> {};
 TEST_P(FatalReport, GivesItsReportAndStatus) {
   const FatalCase& c = GetParam();
   Sandbox sandbox;
-  const Held held = c.prepare(sandbox);
+  const KeptOpen held = c.prepare(sandbox);
   const RunResult run = run_grainmap(sandbox, c.input, c.options);
   EXPECT_EQ(before_stack_trace(run.err), with_sandbox_path(c.report, sandbox));
   EXPECT_TRUE(has_stack_trace_layout(run.err));
   EXPECT_EQ(run.exit_status, c.exit_status);
   switch (c.shown) {
-    case Shown::BannerAndPrompt: EXPECT_TRUE(same_text(run.out, kBannerAndPrompt)); break;
-    case Shown::WholeDialogue:
+    case ConsoleShows::BannerAndPrompt: EXPECT_TRUE(same_text(run.out, kBannerAndPrompt)); break;
+    case ConsoleShows::WholeDialogue:
       EXPECT_TRUE(same_text(run.out, kBannerAndPrompt + kClosingMessage));
       break;
-    case Shown::Nothing: EXPECT_TRUE(same_text(run.out, "")); break;
+    case ConsoleShows::Nothing: EXPECT_TRUE(same_text(run.out, "")); break;
   }
   switch (c.report_file) {
     case ReportFile::Absent: EXPECT_FALSE(sandbox.exists("grainmap.out")); break;

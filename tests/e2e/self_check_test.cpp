@@ -291,15 +291,15 @@ bool parse_report_line(std::string_view record, ReportLine& line) {
 }
 
 // Takes `text` off the front of `rest` when it is there.
-bool take(std::string_view& rest, std::string_view text) {
+bool consume_prefix(std::string_view& rest, std::string_view text) {
   if (!rest.starts_with(text)) return false;
   rest.remove_prefix(text.size());
   return true;
 }
 
 // Takes the warning for the line's two fields off the front of `shown`.
-bool take_warning(std::string_view& shown, const ReportLine& line) {
-  return take(shown, unknown_texture_warning(std::string(line.sand), std::string(line.clay)));
+bool consume_warning(std::string_view& shown, const ReportLine& line) {
+  return consume_prefix(shown, unknown_texture_warning(std::string(line.sand), std::string(line.clay)));
 }
 
 // The report lines are whole and well formed, and standard output holds between the prompt
@@ -310,7 +310,7 @@ bool take_warning(std::string_view& shown, const ReportLine& line) {
     return ::testing::AssertionFailure() << "a torn line in grainmap.out";
   }
   std::string_view shown = run.out;
-  if (!take(shown, kBannerAndPrompt) || !shown.ends_with(kClosingMessage)) {
+  if (!consume_prefix(shown, kBannerAndPrompt) || !shown.ends_with(kClosingMessage)) {
     return ::testing::AssertionFailure() << "no banner or no closing message at the end";
   }
   shown.remove_suffix(kClosingMessage.size());
@@ -322,7 +322,7 @@ bool take_warning(std::string_view& shown, const ReportLine& line) {
                                            << records[i] << "]";
     }
     const bool unknown = !error && line.label == kUnknownTexture.substr(1);
-    if ((error && !take(shown, kErrorLine)) || (unknown && !take_warning(shown, line))) {
+    if ((error && !consume_prefix(shown, kErrorLine)) || (unknown && !consume_warning(shown, line))) {
       return ::testing::AssertionFailure() << "standard output does not follow line " << i + 1;
     }
   }
