@@ -56,7 +56,9 @@ constexpr bool boundary_meets_box(const ClassEdges& polygon, const Box& box) {
 constexpr bool polygon_holds(const ClassEdges& polygon, double sand, double clay) {
   bool inside = false;
   for (const PolygonEdge& edge : polygon.view()) {
-    if ((static_cast<double>(edge.previous.sand) > sand) == (static_cast<double>(edge.current.sand) > sand)) continue;
+    if ((static_cast<double>(edge.previous.sand) > sand) ==
+        (static_cast<double>(edge.current.sand) > sand))
+      continue;
     const double clay_on_edge = edge.left_clay + (sand - edge.left_sand) * edge.rise / edge.run;
     if (clay_on_edge < clay) inside = !inside;
   }
@@ -74,8 +76,10 @@ constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t 
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
     const ClassBounds& bounds = kClassBounds[row];
     // A polygon within its bounds that miss the widened cell neither meets nor holds it.
-    if (static_cast<double>(bounds.max_sand) < widened.min_sand || static_cast<double>(bounds.min_sand) > widened.max_sand ||
-        static_cast<double>(bounds.max_clay) < widened.min_clay || static_cast<double>(bounds.min_clay) > widened.max_clay) {
+    if (static_cast<double>(bounds.max_sand) < widened.min_sand ||
+        static_cast<double>(bounds.min_sand) > widened.max_sand ||
+        static_cast<double>(bounds.max_clay) < widened.min_clay ||
+        static_cast<double>(bounds.min_clay) > widened.max_clay) {
       continue;
     }
     if (boundary_meets_box(kClassEdges[row], widened)) {
@@ -89,17 +93,16 @@ constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t 
 
 }  // namespace
 
-constinit const std::array<ClassCandidates, kGridCellsPerSide * kGridCellsPerSide> kClassGrid =
-    [] {
-      std::array<ClassCandidates, kGridCellsPerSide * kGridCellsPerSide> grid{};
-      for (std::size_t sand_cell = 0; sand_cell < kGridCellsPerSide; ++sand_cell) {
-        for (std::size_t clay_cell = 0; clay_cell < kGridCellsPerSide; ++clay_cell) {
-          const std::size_t cell = sand_cell * kGridCellsPerSide + clay_cell;
-          grid[cell] = candidates_of_cell(sand_cell, clay_cell);
-        }
-      }
-      return grid;
-    }();
+constinit const std::array<ClassCandidates, kGridCellsPerSide* kGridCellsPerSide> kClassGrid = [] {
+  std::array<ClassCandidates, kGridCellsPerSide * kGridCellsPerSide> grid{};
+  for (std::size_t sand_cell = 0; sand_cell < kGridCellsPerSide; ++sand_cell) {
+    for (std::size_t clay_cell = 0; clay_cell < kGridCellsPerSide; ++clay_cell) {
+      const std::size_t cell = sand_cell * kGridCellsPerSide + clay_cell;
+      grid[cell] = candidates_of_cell(sand_cell, clay_cell);
+    }
+  }
+  return grid;
+}();
 
 ClassCandidates candidates_off_grid(float sand, float clay) {
   ClassCandidates candidates;

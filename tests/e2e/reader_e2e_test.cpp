@@ -30,13 +30,13 @@ TEST(ReaderEndToEnd, MixedLineEndsBlankAndBadLinesAndNoFinalLineEnd) {
                 "40) 20\n"
                 "45\t27");
   const RunResult run = run_grainmap(sandbox, "samples.txt\n");
-  EXPECT_EQ(run.out, kBannerAndPrompt + kErrorLine + kErrorLine + kErrorLine + kErrorLine + kClosingMessage);
+  EXPECT_EQ(run.out,
+            kBannerAndPrompt + kErrorLine + kErrorLine + kErrorLine + kErrorLine + kClosingMessage);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(sandbox.read("grainmap.out"), kFrancoLimoso + kThreeClasses + kErrorLine +
-                                              kThreeClasses + kErrorLine + kFrancoLimoso +
-                                              kErrorLine + kFrancoLimoso + kErrorLine +
-                                              kThreeClasses);
+  EXPECT_EQ(sandbox.read("grainmap.out"),
+            kFrancoLimoso + kThreeClasses + kErrorLine + kThreeClasses + kErrorLine +
+                kFrancoLimoso + kErrorLine + kFrancoLimoso + kErrorLine + kThreeClasses);
 }
 
 TEST(ReaderEndToEnd, LoneValueBeforeControlZEndsTheSamples) {

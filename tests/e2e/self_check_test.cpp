@@ -89,10 +89,31 @@ std::string Grammar::digits(std::size_t count) {
 // after the exponent.
 std::string Grammar::number() {
   if (chance(15)) {
-    return std::string(one_of({"0", "-0.0", "+", "-", ".", "1e39", "-1e39", "1e-50", "-1e-50",
-                               "1e99999", "1e-99999", "3.4028235e38", "3.4028236e38",
-                               "1e-45", "999.95", "-99.95", "1e5.0", "1-2.5", "1e5-3", "5e",
-                               "1.5+1", "2-1", "00040", "45.", ".5",
+    return std::string(one_of({"0",
+                               "-0.0",
+                               "+",
+                               "-",
+                               ".",
+                               "1e39",
+                               "-1e39",
+                               "1e-50",
+                               "-1e-50",
+                               "1e99999",
+                               "1e-99999",
+                               "3.4028235e38",
+                               "3.4028236e38",
+                               "1e-45",
+                               "999.95",
+                               "-99.95",
+                               "1e5.0",
+                               "1-2.5",
+                               "1e5-3",
+                               "5e",
+                               "1.5+1",
+                               "2-1",
+                               "00040",
+                               "45.",
+                               ".5",
                                "1.000000000000000000000000000000001"}));
   }
   std::string text = std::string(one_of({"", "", "", "+", "-"}));
@@ -107,9 +128,27 @@ std::string Grammar::number() {
 }
 
 std::string Grammar::bad_token() {
-  std::string text(one_of({"abc", "2O", "NaN", "Infinity", "0x10", "1..5", "1e2e3", "e5",
-                           "40;20", "40)", ")", "\xEF\xBB\xBF" "40", "4\r0", "40\x1A", "*5",
-                           "2*3*4", "99999999999*1", "1.5*2", "4\x80", "\xff\xfe"}));
+  std::string text(one_of({"abc",
+                           "2O",
+                           "NaN",
+                           "Infinity",
+                           "0x10",
+                           "1..5",
+                           "1e2e3",
+                           "e5",
+                           "40;20",
+                           "40)",
+                           ")",
+                           "\xEF\xBB\xBF"
+                           "40",
+                           "4\r0",
+                           "40\x1A",
+                           "*5",
+                           "2*3*4",
+                           "99999999999*1",
+                           "1.5*2",
+                           "4\x80",
+                           "\xff\xfe"}));
   if (chance(20)) text.push_back(static_cast<char>(0x80 + below(0x80)));
   return text;
 }
@@ -299,7 +338,8 @@ bool consume_prefix(std::string_view& rest, std::string_view text) {
 
 // Takes the warning for the line's two fields off the front of `shown`.
 bool consume_warning(std::string_view& shown, const ReportLine& line) {
-  return consume_prefix(shown, unknown_texture_warning(std::string(line.sand), std::string(line.clay)));
+  return consume_prefix(shown,
+                        unknown_texture_warning(std::string(line.sand), std::string(line.clay)));
 }
 
 // The report lines are whole and well formed, and standard output holds between the prompt
@@ -318,17 +358,18 @@ bool consume_warning(std::string_view& shown, const ReportLine& line) {
     ReportLine line;
     const bool error = records[i] == kErrorRecord;
     if (!error && !parse_report_line(records[i], line)) {
-      return ::testing::AssertionFailure() << "line " << i + 1 << " is no report line: ["
-                                           << records[i] << "]";
+      return ::testing::AssertionFailure()
+             << "line " << i + 1 << " is no report line: [" << records[i] << "]";
     }
     const bool unknown = !error && line.label == kUnknownTexture.substr(1);
-    if ((error && !consume_prefix(shown, kErrorLine)) || (unknown && !consume_warning(shown, line))) {
+    if ((error && !consume_prefix(shown, kErrorLine)) ||
+        (unknown && !consume_warning(shown, line))) {
       return ::testing::AssertionFailure() << "standard output does not follow line " << i + 1;
     }
   }
   if (!shown.empty()) {
-    return ::testing::AssertionFailure() << "more on standard output: "
-                                         << ::testing::PrintToString(std::string(shown));
+    return ::testing::AssertionFailure()
+           << "more on standard output: " << ::testing::PrintToString(std::string(shown));
   }
   return ::testing::AssertionSuccess();
 }
@@ -339,7 +380,6 @@ struct ExpectedRun {
   std::string report;
   std::string shown = kBannerAndPrompt;
 };
-
 
 std::string report_line(const SamplePair& pair, const TextureLabel& label) {
   std::string line = " ";

@@ -38,12 +38,14 @@ std::string size_of(std::string_view text) {
           .first -
       actual.begin());
   const std::size_t line_end_before = actual.substr(0, differs).rfind('\n');
-  const std::size_t line_start = line_end_before == std::string_view::npos ? 0 : line_end_before + 1;
+  const std::size_t line_start =
+      line_end_before == std::string_view::npos ? 0 : line_end_before + 1;
   const auto line_number = std::count(actual.begin(), actual.begin() + line_start, '\n') + 1;
   return ::testing::AssertionFailure()
          << "line " << line_number << " differs (byte " << differs << "):\n  actual   "
-         << shown(line_at(actual, line_start)) << "\n  expected " << shown(line_at(expected, line_start))
-         << "\nactual " << size_of(actual) << "; expected " << size_of(expected);
+         << shown(line_at(actual, line_start)) << "\n  expected "
+         << shown(line_at(expected, line_start)) << "\nactual " << size_of(actual) << "; expected "
+         << size_of(expected);
 }
 
 }  // namespace grainmap::testing
