@@ -5,9 +5,11 @@ grainmap program decides them: every class whose polygon holds a point or has it
 boundary, on the values as grainmap stores them (single precision).
 
     >>> import numpy as np, grainmap
-    >>> grainmap.classify(np.array([40.0, 45.0, 60.0]), np.array([20.0, 27.0, 60.0]))
-    array(['franco limoso', 'franco/franco limoso/franco argiloso', 'unknown texture'],
-          dtype='<U36')
+    >>> labels = grainmap.classify(np.array([40.0, 45.0, 60.0]), np.array([20.0, 27.0, 60.0]))
+    >>> labels.tolist()
+    ['franco limoso', 'franco/franco limoso/franco argiloso', 'unknown texture']
+    >>> grainmap.memberships(45, 27) == 1 << 3 | 1 << 5 | 1 << 8
+    True
 """
 from grainmap._grainmap import (
     CLASS_NAMES,

@@ -6,6 +6,8 @@ size of every file it writes (standard output and error go to files too).
 
 Environment: GRAINMAP_EXECUTABLE, the program; PYTHONPATH finds the module in the build.
 """
+import ast
+import doctest
 import errno
 import fractions
 import os
@@ -377,6 +379,30 @@ class Arrays(LongListCase):
         # Fresh arrays: changing one changes nothing for the next caller.
         polygons[0][:] = 0
         self.assertEqual(grainmap.class_polygons()[0][0].tolist(), [91, 0])
+
+
+class Documentation(unittest.TestCase):
+    """What an editor shows: the stub declares every exported name, everything has a docstring,
+    and the package's example gives what it says."""
+
+    def test_the_stub_declares_every_name(self):
+        stub = pathlib.Path(grainmap._grainmap.__file__).with_name("_grainmap.pyi")
+        tree = ast.parse(stub.read_text())
+        declared = {node.name for node in tree.body
+                    if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+        declared |= {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign)}
+        self.assertEqual(set(grainmap.__all__) - declared, set())
+        self.assertTrue(stub.with_name("py.typed").exists())
+
+    def test_every_name_has_a_docstring(self):
+        for name in grainmap.__all__:
+            value = getattr(grainmap, name)
+            if callable(value):
+                with self.subTest(name):
+                    self.assertGreater(len(value.__doc__ or ""), 80)
+
+    def test_the_package_example(self):
+        self.assertEqual(doctest.testmod(grainmap).failed, 0)
 
 
 class BadInput(unittest.TestCase):
