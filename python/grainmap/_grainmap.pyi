@@ -1,6 +1,6 @@
 """grainmap's texture classes and sample reader on numpy arrays."""
 import os
-from typing import NamedTuple, overload
+from typing import Any, NamedTuple, SupportsIndex, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -15,11 +15,20 @@ _Values = npt.ArrayLike
 _Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
 
 class Samples(NamedTuple):
-    """What read_samples gives: one element per line of grainmap's report."""
+    """What read_samples gives: one element per line of grainmap's report.
+
+    Unpack it, or take a field as an attribute (samples.sand) or by its name (samples["sand"]).
+    """
 
     sand: npt.NDArray[np.float32]
     clay: npt.NDArray[np.float32]
     ok: npt.NDArray[np.bool_]
+    @overload  # type: ignore[override]
+    def __getitem__(self, key: str) -> npt.NDArray[Any]: ...
+    @overload
+    def __getitem__(self, key: SupportsIndex) -> npt.NDArray[Any]: ...
+    @overload
+    def __getitem__(self, key: slice) -> tuple[npt.NDArray[Any], ...]: ...
 
 @overload
 def classify(sand: _Real, clay: _Real) -> str: ...

@@ -1,5 +1,6 @@
 // The Python module grainmap._grainmap: grainmap's classifier, fixed-point field and sample
 // reader on numpy arrays. The package grainmap (grainmap/__init__.py) exports it.
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -48,7 +49,7 @@ class Points {
   StoredValues clay_;
 };
 
-// The tool's values are always finite; NaN and the infinities lie in no class.
+// grainmap's sample values are always finite; NaN and the infinities lie in no class.
 ClassRows rows_of_point(float sand, float clay) {
   if (!(std::isfinite(sand) && std::isfinite(clay))) return 0;
   return class_memberships(sand, clay);
@@ -107,11 +108,10 @@ py::object classify(py::handle sand, py::handle clay) {
   const Points points(sand, clay);
   std::vector<ClassRows> rows(points.count());
   find_rows(points, rows.data());
-  const py::array labels =
-      text_array(points.shape(), longest_label(rows),
-                 [&rows](std::size_t i, std::uint32_t* out, std::size_t size) {
-                   put_text(report_label(rows[i]), out, size);
-                 });
+  const py::array labels = text_array(points.shape(), longest_label(rows),
+                                      [&rows](std::size_t i, std::uint32_t* out, std::size_t size) {
+                                        put_text(report_label(rows[i]), out, size);
+                                      });
   return scalar_or_array(labels);
 }
 
@@ -128,10 +128,10 @@ py::object fixed_fields(py::handle values) {
   const Shape shape = shape_of(array);
   const StoredValues stored(array, shape);
   const float* const data = stored.data();
-  const py::array fields =
-      text_array(shape, kFixedFieldWidth, [data](std::size_t i, std::uint32_t* out, std::size_t size) {
-        put_text(fixed_field(data[i]).view(), out, size);
-      });
+  const py::array fields = text_array(shape, kFixedFieldWidth,
+                                      [data](std::size_t i, std::uint32_t* out, std::size_t size) {
+                                        put_text(fixed_field(data[i]).view(), out, size);
+                                      });
   return scalar_or_array(fields);
 }
 
@@ -195,7 +195,8 @@ py::object read_samples(py::handle path) {
                  array_of(std::move(columns.ok), py::dtype("bool")));
 }
 
-constexpr const char* kModuleDoc = R"doc(grainmap's texture classes and sample reader on numpy arrays.
+constexpr const char* kModuleDoc =
+    R"doc(grainmap's texture classes and sample reader on numpy arrays.
 
 The twelve texture classes of the Portuguese soil texture triangle, decided exactly as the
 grainmap program decides them (boundaries and shared vertices included, every class that holds
@@ -266,10 +267,27 @@ element, as it has no report line.
 Raises OSError (FileNotFoundError, PermissionError, IsADirectoryError, ...) with the operating
 system's error number and text and the file name when the file cannot be opened or read.)doc";
 
-constexpr const char* kSamplesDoc = R"doc(Samples(sand, clay, ok)
+// What read_samples gives: a named tuple whose fields are also found by their names as keys.
+constexpr const char* kSamplesClass = R"doc(
+import collections
 
-What read_samples gives: float32 arrays sand and clay, bool array ok, one element per line of
-grainmap's report.)doc";
+class Samples(collections.namedtuple("Samples", ["sand", "clay", "ok"], module="grainmap")):
+    """Samples(sand, clay, ok): what read_samples gives.
+
+    float32 arrays sand and clay and bool array ok, one element per line of grainmap's report.
+    A named tuple: unpack it (sand, clay, ok = ...), or take a field by its name as an
+    attribute (samples.sand) or as a key (samples["sand"]).
+    """
+
+    __slots__ = ()
+
+    def __getitem__(self, key):
+        if isinstance(key, str):
+            if key not in self._fields:
+                raise KeyError(key)
+            return getattr(self, key)
+        return super().__getitem__(key)
+)doc";
 
 }  // namespace
 }  // namespace grainmap::python
@@ -283,11 +301,7 @@ PYBIND11_MODULE(_grainmap, module) {
   module.doc() = gp::kModuleDoc;
   module.attr("__version__") = GRAINMAP_VERSION;
   module.attr("CLASS_NAMES") = gp::class_names();
-  py::object samples = py::module_::import("collections")
-                           .attr("namedtuple")("Samples", py::make_tuple("sand", "clay", "ok"),
-                                               py::arg("module") = "grainmap");
-  samples.attr("__doc__") = gp::kSamplesDoc;
-  module.attr("Samples") = samples;
+  py::exec(gp::kSamplesClass, module.attr("__dict__"));
 
   module.def("classify", &gp::classify, py::arg("sand"), py::arg("clay"), gp::kClassifyDoc);
   module.def("memberships", &gp::memberships, py::arg("sand"), py::arg("clay"),

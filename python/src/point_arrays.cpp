@@ -15,7 +15,9 @@ namespace {
 
 py::module_ numpy() { return py::module_::import("numpy"); }
 
-std::string dtype_text(const py::array& array) { return py::str(array.dtype()).cast<std::string>(); }
+std::string dtype_text(const py::array& array) {
+  return py::str(array.dtype()).cast<std::string>();
+}
 
 [[noreturn]] void refuse_dtype(const py::array& array, const char* name) {
   const char kind = array.dtype().kind();
@@ -47,7 +49,9 @@ std::vector<py::ssize_t> broadcast_strides(const py::array& array, const Shape& 
   std::vector<py::ssize_t> strides(shape.size(), 0);
   const std::size_t offset = shape.size() - static_cast<std::size_t>(array.ndim());
   for (py::ssize_t axis = 0; axis < array.ndim(); ++axis) {
-    if (array.shape(axis) != 1) strides[offset + static_cast<std::size_t>(axis)] = array.strides(axis);
+    if (array.shape(axis) != 1) {
+      strides[offset + static_cast<std::size_t>(axis)] = array.strides(axis);
+    }
   }
   return strides;
 }
@@ -107,27 +111,43 @@ void store_elements(const char* data, const Shape& shape, const std::vector<py::
 
 using StoreElements = void (*)(const char*, const Shape&, const std::vector<py::ssize_t>&, float*);
 
-template <typename Number>
-constexpr bool has_dtype(char kind, py::ssize_t itemsize) {
-  const char own_kind = std::is_floating_point_v<Number> ? 'f'
-                        : std::is_signed_v<Number>       ? 'i'
-                                                         : 'u';
-  return kind == own_kind && itemsize == static_cast<py::ssize_t>(sizeof(Number));
+// The store for integers of `itemsize` bytes, one type per size.
+template <typename Int8, typename Int16, typename Int32, typename Int64>
+StoreElements integer_store(py::ssize_t itemsize) {
+  switch (itemsize) {
+    case 1:
+      return store_elements<Int8>;
+    case 2:
+      return store_elements<Int16>;
+    case 4:
+      return store_elements<Int32>;
+    case 8:
+      return store_elements<Int64>;
+    default:
+      return nullptr;
+  }
 }
 
-template <typename... Numbers>
-StoreElements element_store_for(char kind, py::ssize_t itemsize) {
-  StoreElements found = nullptr;
-  ((found = found == nullptr && has_dtype<Numbers>(kind, itemsize) ? store_elements<Numbers> : found),
-   ...);
-  return found;
+StoreElements float_store(py::ssize_t itemsize) {
+  if (itemsize == sizeof(float)) return store_elements<float>;
+  if (itemsize == sizeof(double)) return store_elements<double>;
+  if (itemsize == sizeof(long double)) return store_elements<long double>;
+  return nullptr;
 }
 
-StoreElements element_store(const py::array& array) {
-  const py::dtype dtype = array.dtype();
-  return element_store_for<float, double, long double, std::int8_t, std::int16_t, std::int32_t,
-                           std::int64_t, std::uint8_t, std::uint16_t, std::uint32_t,
-                           std::uint64_t>(dtype.kind(), dtype.itemsize());
+// Nothing for a dtype that is no native float or integer.
+StoreElements element_store(const py::dtype& dtype) {
+  switch (dtype.kind()) {
+    case 'f':
+      return float_store(dtype.itemsize());
+    case 'i':
+      return integer_store<std::int8_t, std::int16_t, std::int32_t, std::int64_t>(dtype.itemsize());
+    case 'u':
+      return integer_store<std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t>(
+          dtype.itemsize());
+    default:
+      return nullptr;
+  }
 }
 
 // One element of an object array, which must be a real number.
@@ -135,8 +155,8 @@ float stored_object(py::handle element, const py::handle real_type, const char* 
                     std::size_t index) {
   PyObject* const object = element.ptr();
   if (PyFloat_Check(object)) return stored_value(PyFloat_AS_DOUBLE(object));
-  const bool real = !PyBool_Check(object) &&
-                    (PyLong_Check(object) || py::isinstance(element, real_type));
+  const bool real =
+      !PyBool_Check(object) && (PyLong_Check(object) || py::isinstance(element, real_type));
   if (!real) {
     throw py::type_error(std::string(name) + " must hold real numbers, but element " +
                          std::to_string(index) + " is " + py::repr(element).cast<std::string>() +
@@ -177,9 +197,8 @@ py::array stored_objects(const py::array& objects, const char* name) {
 }
 
 bool is_float32_in_c_order(const py::array& array, const Shape& shape) {
-  return has_dtype<float>(array.dtype().kind(), array.dtype().itemsize()) &&
-         shape_of(array) == shape &&
-         (array.flags() & py::array::c_style) == py::array::c_style;
+  return array.dtype().kind() == 'f' && array.dtype().itemsize() == sizeof(float) &&
+         shape_of(array) == shape && (array.flags() & py::array::c_style) == py::array::c_style;
 }
 
 }  // namespace
@@ -213,10 +232,10 @@ Shape broadcast_shape(const py::array& first, const char* first_name, const py::
     if (extent == 1) {
       extent = other[axis];
     } else if (other[axis] != 1 && other[axis] != extent) {
-      throw py::value_error(std::string(first_name) + " and " + second_name +
-                            " do not broadcast to one shape: " +
-                            py::repr(first.attr("shape")).cast<std::string>() + " and " +
-                            py::repr(second.attr("shape")).cast<std::string>());
+      throw py::value_error(
+          std::string(first_name) + " and " + second_name +
+          " do not broadcast to one shape: " + py::repr(first.attr("shape")).cast<std::string>() +
+          " and " + py::repr(second.attr("shape")).cast<std::string>());
     }
   }
   return shape;
@@ -233,7 +252,7 @@ StoredValues::StoredValues(const py::array& array, const Shape& shape) : array_(
     data_ = static_cast<const float*>(array.data());
     return;
   }
-  const StoreElements store = element_store(array);
+  const StoreElements store = element_store(array.dtype());
   if (store == nullptr) refuse_dtype(array, "the argument");
   converted_.resize(element_count(shape));
   const auto* const data = static_cast<const char*>(array.data());

@@ -38,18 +38,18 @@ void share_among_threads(std::size_t count, const Work& work) {
     const IeeeArithmetic arithmetic;
     work(range_begin(part), range_end(part));
   };
-  std::vector<std::thread> helpers;
+  std::vector<std::thread> others;
   std::size_t part = 1;
   try {
-    helpers.reserve(threads - 1);
-    for (; part < threads; ++part) helpers.emplace_back(work_part, part);
+    others.reserve(threads - 1);
+    for (; part < threads; ++part) others.emplace_back(work_part, part);
   } catch (const std::system_error&) {
     // No more threads to be had: the calling thread works the parts left over.
   } catch (const std::bad_alloc&) {
   }
   for (std::size_t left = part; left < threads; ++left) work_part(left);
   work_part(0);
-  for (std::thread& helper : helpers) helper.join();
+  for (std::thread& other : others) other.join();
 }
 
 }  // namespace grainmap::python

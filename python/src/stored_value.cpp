@@ -21,8 +21,9 @@ float stored_as_its_text(Wide value) {
   const Conversion converted =
       convert_number(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
   // A halfway point lies below the overflow threshold, which is itself no halfway point.
-  return converted.ok ? converted.value : std::copysign(std::numeric_limits<float>::infinity(),
-                                                         static_cast<float>(value));
+  return converted.ok
+             ? converted.value
+             : std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(value));
 }
 
 template <typename Wide>

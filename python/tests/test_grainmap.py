@@ -316,7 +316,8 @@ class Arrays(LongListCase):
             with self.subTest(name):
                 if expected is None:
                     s, c = np.broadcast_arrays(sand, clay)
-                    expected = grainmap.classify(s.ravel().copy(), c.ravel().copy()).reshape(s.shape)
+                    flat = grainmap.classify(s.ravel().copy(), c.ravel().copy())
+                    expected = flat.reshape(s.shape)
                 labels = grainmap.classify(sand, clay)
                 self.assertEqual(labels.shape, expected.shape)
                 self.assertTrue((labels == expected).all())
@@ -375,7 +376,8 @@ class Arrays(LongListCase):
         polygons = grainmap.class_polygons()
         self.assertEqual([p.shape for p in polygons][:3], [(3, 2), (4, 2), (7, 2)])
         self.assertEqual(polygons[7].dtype, np.float32)
-        self.assertEqual(polygons[7][2].view(np.uint32)[0], 0x4256F5C3)  # 53.74 as the table holds it
+        # 53.74 as the class table holds it
+        self.assertEqual(polygons[7][2].view(np.uint32)[0], 0x4256F5C3)
         # Fresh arrays: changing one changes nothing for the next caller.
         polygons[0][:] = 0
         self.assertEqual(grainmap.class_polygons()[0][0].tolist(), [91, 0])
@@ -514,9 +516,12 @@ class ReadSamples(unittest.TestCase):
             path.write_bytes(b"40 20\nabc\n")
             for given in (path, str(path), os.fsencode(path)):
                 with self.subTest(type(given).__name__):
-                    sand, clay, ok = grainmap.read_samples(given)
+                    samples = grainmap.read_samples(given)
+                    sand, clay, ok = samples
                     self.assertEqual((sand.tolist(), clay.tolist(), ok.tolist()),
                                      ([40.0, 0.0], [20.0, 0.0], [True, False]))
+                    self.assertIs(samples.clay, clay)
+                    self.assertIs(samples["ok"], ok)
 
     def test_files_that_cannot_be_read_raise_the_hosts_reason(self):
         with tempfile.TemporaryDirectory() as work:
