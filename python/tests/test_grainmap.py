@@ -74,6 +74,11 @@ def round_trip_text(value):
     return "-1e-50" if value == 0 and np.signbit(value) else repr(value)
 
 
+def repr_text(value):
+    """The shortest decimal text of a float64 or long double, as Python and numpy print it."""
+    return str(value)
+
+
 def sample_file_of(sand, clay, text=round_trip_text):
     return "".join(f"{text(s)} {text(c)}\n" for s, c in zip(sand, clay)).encode("ascii")
 
@@ -259,15 +264,20 @@ class WiderValues(LongListCase):
     """A float64 is stored as the program stores its shortest decimal text."""
 
     def test_halfway_values_give_the_label_of_their_text(self):
-        sand, clay = float32_midpoints()
-        run = run_grainmap(sample_file_of(sand, clay))
-        self.assertEqual(run.status, 0)
-        labels = grainmap.classify(sand, clay).tolist()
-        self.assertSameEntries(labels, [line[13:] for line in run.report], (sand, clay))
-        # The set holds values whose nearest-even float32 is not the one their text gives, and
-        # where that changes the label: rounding the double alone would fail here.
-        even = grainmap.classify(sand.astype(np.float32), clay.astype(np.float32)).tolist()
-        self.assertGreater(sum(a != b for a, b in zip(labels, even)), 0)
+        sand64, clay64 = float32_midpoints()
+        # The shortest text of a long double has more digits than that of the same double, and
+        # may lie on the other side of the halfway point.
+        for dtype in (np.float64, np.longdouble):
+            with self.subTest(np.dtype(dtype).name):
+                sand, clay = sand64.astype(dtype), clay64.astype(dtype)
+                run = run_grainmap(sample_file_of(sand, clay, text=repr_text))
+                self.assertEqual(run.status, 0)
+                labels = grainmap.classify(sand, clay).tolist()
+                self.assertSameEntries(labels, [line[13:] for line in run.report], (sand, clay))
+                # The set holds values whose nearest-even float32 is not the one their text
+                # gives, where that changes the label: rounding the value alone would fail here.
+                even = grainmap.classify(sand.astype(np.float32), clay.astype(np.float32))
+                self.assertGreater(sum(a != b for a, b in zip(labels, even.tolist())), 0)
 
     def test_each_number_type_gives_the_float32_answer(self):
         sand32 = np.array([40, 45, 60, 0, 100, 21, 64], dtype=np.float32)
