@@ -78,8 +78,8 @@ std::size_t longest_label(const std::vector<ClassRows>& rows) {
   return longest.load();
 }
 
-// A numpy str array (UCS-4) of `width` characters per element; `put(index, out)` fills one
-// element, padding it with zeros.
+// A numpy str array (UCS-4) of `width` characters per element; `put(index, out, size)` fills
+// one element of `size` code points, padding it with zeros.
 template <typename Put>
 py::array text_array(const Shape& shape, std::size_t width, const Put& put) {
   const py::dtype dtype("<U" + std::to_string(std::max<std::size_t>(width, 1)));
