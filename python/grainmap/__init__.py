@@ -1,0 +1,33 @@
+"""grainmap's texture classes and sample reader on numpy arrays.
+
+The twelve texture classes of the Portuguese soil texture triangle, decided exactly as the
+grainmap program decides them: every class whose polygon holds a point or has it on its
+boundary, on the values as grainmap stores them (single precision).
+
+    >>> import numpy as np, grainmap
+    >>> labels = grainmap.classify(np.array([40.0, 45.0, 60.0]), np.array([20.0, 27.0, 60.0]))
+    >>> labels.tolist()
+    ['franco limoso', 'franco/franco limoso/franco argiloso', 'unknown texture']
+    >>> grainmap.memberships(45, 27) == 1 << 3 | 1 << 5 | 1 << 8
+    True
+"""
+from grainmap._grainmap import (
+    CLASS_NAMES,
+    Samples,
+    __version__,
+    class_polygons,
+    classify,
+    fixed_field,
+    memberships,
+    read_samples,
+)
+
+__all__ = [
+    "CLASS_NAMES",
+    "Samples",
+    "class_polygons",
+    "classify",
+    "fixed_field",
+    "memberships",
+    "read_samples",
+]

@@ -1,0 +1,55 @@
+// Work on a large array shared among a few threads.
+//
+// Every element is worked out on its own, so the results do not depend on how the array is
+// split: each thread takes one contiguous range of indices, in grainmap's own arithmetic
+// (ieee_arithmetic.h). Arrays too small to repay a thread are worked in the calling thread.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "python/src/ieee_arithmetic.h"
+
+namespace grainmap::python {
+
+// Below this many elements per thread, starting the thread costs more than it saves.
+inline constexpr std::size_t kElementsPerThread = std::size_t{1} << 15;
+inline constexpr std::size_t kMostThreads = 8;
+
+inline std::size_t threads_for(std::size_t count) {
+  const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(count / kElementsPerThread, 1, std::min(cores, kMostThreads));
+}
+
+// Calls work(begin, end) for ranges that together cover [0, count) once. `work` must not throw
+// and must not touch Python objects: it runs without the interpreter lock.
+template <typename Work>
+void share_among_threads(std::size_t count, const Work& work) {
+  const std::size_t threads = threads_for(count);
+  const auto range_begin = [count, threads](std::size_t part) { return count / threads * part; };
+  const auto range_end = [&](std::size_t part) {
+    return part + 1 == threads ? count : range_begin(part + 1);
+  };
+  const auto work_part = [&](std::size_t part) {
+    const IeeeArithmetic arithmetic;
+    work(range_begin(part), range_end(part));
+  };
+  std::vector<std::thread> others;
+  std::size_t part = 1;
+  try {
+    others.reserve(threads - 1);
+    for (; part < threads; ++part) others.emplace_back(work_part, part);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the calling thread works the parts left over.
+  } catch (const std::bad_alloc&) {
+  }
+  for (std::size_t left = part; left < threads; ++left) work_part(left);
+  work_part(0);
+  for (std::thread& other : others) other.join();
+}
+
+}  // namespace grainmap::python
