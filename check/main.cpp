@@ -12,6 +12,7 @@
 #include "check/shown_text.h"
 #include "host/error_text.h"
 #include "host/files.h"
+#include "sample_file/sample_file.h"
 
 namespace grainmap::check {
 namespace {
@@ -95,32 +96,16 @@ int fail_on_file(StandardOutput& out, std::string_view verb, std::string_view fi
   return kExitTrouble;
 }
 
-// The sample file as the reader's byte source; the first read failure is kept for the
-// message, since the reader only tells that reading failed.
-struct SampleFile {
-  host::Handle handle;
-  host::ErrorReason read_failure{};
-};
-
-SourceRead read_sample_file(void* context, std::span<char> buffer) {
-  auto& file = *static_cast<SampleFile*>(context);
-  const host::IoResult got = host::read_bytes(file.handle, buffer);
-  if (got.failure.failed() && !file.read_failure.failed()) file.read_failure = got.failure;
-  return {got.bytes, got.failure.failed()};
-}
-
 // 0 nothing found, 1 something found, 2 the file could not be read.
 int check_file(std::string_view name, StandardOutput& out) {
-  const host::OpenResult opened =
-      host::open_file(name, host::Access::ReadOnly, host::Existence::MustExist);
+  const host::OpenResult opened = open_sample_file(name);
   if (opened.failure != host::OpenFailure::None) {
     return fail_on_file(out, "open", name, opened.reason);
   }
-  SampleFile file{opened.handle};
+  SampleFile file(opened.handle);
   const LineSink to_output = [&out](std::string_view line) { out.add(line); };
-  const CheckResult result = check_samples(name, {read_sample_file, &file, false}, to_output);
-  (void)host::close_file(opened.handle);
-  if (result.read_failed) return fail_on_file(out, "read", name, file.read_failure);
+  const CheckResult result = check_samples(name, file.source(), to_output);
+  if (result.read_failed) return fail_on_file(out, "read", name, file.read_failure());
   out.add(summary(name, result.counts));
   out.flush();
   return result.counts.found_something() ? kExitFound : EXIT_SUCCESS;

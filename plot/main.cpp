@@ -11,6 +11,7 @@
 #include "plot/command_line.h"
 #include "plot/sample_tally.h"
 #include "plot/svg_plot.h"
+#include "sample_file/sample_file.h"
 
 namespace grainmap::plot {
 namespace {
@@ -34,8 +35,6 @@ constexpr std::string_view kHelp =
     "Exit status: 0 the plot was written; 1 the sample file could not be read or the plot\n"
     "not written; 2 the command line was wrong.\n";
 
-constexpr std::string_view kIsADirectory = "Is a directory";
-
 bool write_out(host::Handle handle, std::string_view text) {
   return !host::write_bytes(handle, text).failure.failed();
 }
@@ -52,8 +51,6 @@ int fail_on_usage(std::string_view error) {
   return kExitUsage;
 }
 
-// The sample file as the reader's byte source; the first read failure is kept for the
-// message, since the reader only turns it into a bad record.
 // What went wrong with a file: the verb of the message and the host's reason.
 struct FileFailure {
   std::string_view verb;
@@ -74,22 +71,8 @@ int fail_on_file(std::string_view file, const FileFailure& failure) {
   return kExitFailure;
 }
 
-// The sample file as the reader's byte source; the first read failure is kept for the
-// message, since the reader only turns it into a bad record.
-struct SampleFile {
-  host::Handle handle;
-  host::ErrorReason read_failure{};
-};
-
-SourceRead read_sample_file(void* context, std::span<char> buffer) {
-  auto& file = *static_cast<SampleFile*>(context);
-  const host::IoResult got = host::read_bytes(file.handle, buffer);
-  if (got.failure.failed() && !file.read_failure.failed()) file.read_failure = got.failure;
-  return {got.bytes, got.failure.failed()};
-}
-
 void tally_samples(SampleFile& file, SampleTally& tally) {
-  RecordReader reader({read_sample_file, &file, false});
+  RecordReader reader(file.source());
   for (;;) {
     const SampleRead read = read_sample(reader);
     if (read.outcome.kind == ReadOutcome::EndOfFile) return;
@@ -102,18 +85,11 @@ void tally_samples(SampleFile& file, SampleTally& tally) {
 }
 
 FileFailure read_samples(std::string_view sample_file, SampleTally& tally) {
-  const host::OpenResult opened =
-      host::open_file(sample_file, host::Access::ReadOnly, host::Existence::MustExist);
+  const host::OpenResult opened = open_sample_file(sample_file);
   if (opened.failure != host::OpenFailure::None) return failure("open", opened.reason);
-  // A directory may open for reading; only its first read would fail.
-  if (host::kind_of_handle(opened.handle) == host::FileKind::Directory) {
-    (void)host::close_file(opened.handle);
-    return {"read", kIsADirectory};
-  }
-  SampleFile file{opened.handle};
+  SampleFile file(opened.handle);
   tally_samples(file, tally);
-  (void)host::close_file(opened.handle);
-  return failure("read", file.read_failure);
+  return failure("read", file.read_failure());
 }
 
 // Writes the whole document, then cuts what an older, longer file had behind it.

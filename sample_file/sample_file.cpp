@@ -1,0 +1,26 @@
+#include "sample_file/sample_file.h"
+
+namespace grainmap {
+
+host::OpenResult open_sample_file(std::string_view path) {
+  return host::open_file(path, host::Access::ReadOnly, host::Existence::MustExist);
+}
+
+SampleFile::~SampleFile() {
+  if (handle_ != host::kNoHandle) (void)host::close_file(handle_);
+}
+
+host::ErrorReason SampleFile::close() {
+  const host::ErrorReason closed = host::close_file(handle_);
+  handle_ = host::kNoHandle;
+  return closed;
+}
+
+SourceRead SampleFile::read(void* context, std::span<char> buffer) {
+  auto& file = *static_cast<SampleFile*>(context);
+  const host::IoResult got = host::read_bytes(file.handle_, buffer);
+  if (got.failure.failed() && !file.read_failure_.failed()) file.read_failure_ = got.failure;
+  return {got.bytes, got.failure.failed()};
+}
+
+}  // namespace grainmap
