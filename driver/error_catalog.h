@@ -29,17 +29,20 @@ constexpr std::uint16_t error_number(RunTimeErrorCode code) {
 
 constexpr Severity severity_of(RunTimeErrorCode code) { return static_cast<Severity>(code >> 30); }
 
+// Connecting a file.
 inline constexpr RunTimeErrorCode kPermissionDenied = error_code(Severity::Severe, 9);
-inline constexpr RunTimeErrorCode kEndOfFileDuringRead = error_code(Severity::Severe, 24);
-inline constexpr RunTimeErrorCode kCloseError = error_code(Severity::Severe, 28);
 inline constexpr RunTimeErrorCode kFileNotFound = error_code(Severity::Severe, 29);
 inline constexpr RunTimeErrorCode kOpenFailure = error_code(Severity::Severe, 30);
-inline constexpr RunTimeErrorCode kErrorDuringWrite = error_code(Severity::Severe, 38);
-inline constexpr RunTimeErrorCode kErrorDuringRead = error_code(Severity::Severe, 39);
-inline constexpr RunTimeErrorCode kInsufficientMemory = error_code(Severity::Severe, 41);
 inline constexpr RunTimeErrorCode kNoSuchDevice = error_code(Severity::Severe, 42);
 inline constexpr RunTimeErrorCode kFileNameError = error_code(Severity::Severe, 43);
+// Reading and writing on a connection.
+inline constexpr RunTimeErrorCode kEndOfFileDuringRead = error_code(Severity::Severe, 24);
+inline constexpr RunTimeErrorCode kErrorDuringWrite = error_code(Severity::Severe, 38);
+inline constexpr RunTimeErrorCode kErrorDuringRead = error_code(Severity::Severe, 39);
 inline constexpr RunTimeErrorCode kWriteToReadOnly = error_code(Severity::Severe, 47);
+// Disconnecting.
+inline constexpr RunTimeErrorCode kCloseError = error_code(Severity::Severe, 28);
+// A console event: an error, not severe, so its report has no stack trace.
 inline constexpr RunTimeErrorCode kConsoleEventAbort = error_code(Severity::Error, 200);
 
 // No failure: the code of nothing having gone wrong.
@@ -58,7 +61,9 @@ inline constexpr std::array<CatalogRow, 12> kMessageCatalog{{
     {kOpenFailure, "open failure, unit %d, file %s"},
     {kErrorDuringWrite, "error during write, unit %d, file %s"},
     {kErrorDuringRead, "error during read, unit %d, file %s"},
-    {kInsufficientMemory, "insufficient virtual memory"},
+    // Never reported: nothing on the program's road allocates (names, records and reports are
+    // fixed storage; a sample line too long to hold is a bad record, status 22).
+    {error_code(Severity::Severe, 41), "insufficient virtual memory"},
     {kNoSuchDevice, "no such device, unit %d, file %s"},
     {kFileNameError, "file name specification error, unit %d, file %s"},
     {kWriteToReadOnly, "write to READONLY file, unit %d, file %s"},
@@ -97,13 +102,13 @@ constexpr bool numbers_and_codes_are_unique() {
 
 static_assert(detail::codes_are_well_formed(), "a code holds only its severity and number");
 static_assert(detail::numbers_and_codes_are_unique(), "no two rows share a number or a code");
-static_assert(kFileNotFound == 0xC000001Du && kConsoleEventAbort == 0x800000C8u);
-static_assert(error_number(kPermissionDenied) == 9 && error_number(kEndOfFileDuringRead) == 24 &&
-              error_number(kCloseError) == 28 && error_number(kFileNotFound) == 29 &&
-              error_number(kOpenFailure) == 30 && error_number(kErrorDuringWrite) == 38 &&
-              error_number(kErrorDuringRead) == 39 && error_number(kInsufficientMemory) == 41 &&
-              error_number(kNoSuchDevice) == 42 && error_number(kFileNameError) == 43 &&
-              error_number(kWriteToReadOnly) == 47 && error_number(kConsoleEventAbort) == 200,
-              "each code carries the number its reports show");
+// The codes as exit statuses show them: severity in the top bits, the number in the low ones.
+static_assert(kPermissionDenied == 0xC0000009u && kEndOfFileDuringRead == 0xC0000018u &&
+                  kCloseError == 0xC000001Cu && kFileNotFound == 0xC000001Du &&
+                  kOpenFailure == 0xC000001Eu && kErrorDuringWrite == 0xC0000026u &&
+                  kErrorDuringRead == 0xC0000027u && kNoSuchDevice == 0xC000002Au &&
+                  kFileNameError == 0xC000002Bu && kWriteToReadOnly == 0xC000002Fu &&
+                  kConsoleEventAbort == 0x800000C8u,
+              "each code carries its severity and the number its reports show");
 
 }  // namespace grainmap

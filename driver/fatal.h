@@ -30,7 +30,7 @@ namespace grainmap {
 
 inline constexpr std::size_t kReportBlockSize = 16384;
 
-// `connection` is the one the report is about; null for reports that name none (41).
+// `connection` is the one the report is about; null for a report that names none.
 [[noreturn]] void report_fatal(RunTimeErrorCode code, FileConnection* connection);
 
 // Ends the run with the report of a failed connection operation; does nothing on success.
