@@ -105,9 +105,7 @@ void classify_samples() {
                     [&](char* at) { return put_report_line(at, read.pair, label); });
         break;
       }
-      case ReadOutcome::EndOfFile:
-        at_end = true;
-        break;
+      case ReadOutcome::EndOfFile: at_end = true; break;
       case ReadOutcome::Error:
         records.add(kReportFile, error_line.view());
         records.add(kConsoleOutput, error_line.view());

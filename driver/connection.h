@@ -86,7 +86,7 @@ struct [[nodiscard]] ConnectionResult {
 };
 
 struct [[nodiscard]] ConnectionRead {
-  host::IoResult got;       // bytes read, or the failure (whose reason is saved)
+  host::IoResult got;  // bytes read, or the failure (whose reason is saved)
   FileConnection* connection;
 };
 

@@ -26,8 +26,7 @@ class LineStart {
   }
   bool empty() const { return length_ == 0; }
   bool is_end_mark(bool ended_by_line_feed) const {
-    const bool carriage_return =
-        ended_by_line_feed && length_ == 2 && bytes_[1] == kCarriageReturn;
+    const bool carriage_return = ended_by_line_feed && length_ == 2 && bytes_[1] == kCarriageReturn;
     return (length_ == 1 || carriage_return) && bytes_[0] == kEndOfFileMark;
   }
 

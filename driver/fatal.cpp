@@ -74,8 +74,7 @@ void claim_end_on_main_thread() {
 void add_message_line(ReportBlock& report, RunTimeErrorCode code, std::int32_t number,
                       std::string_view name) {
   report << kSeverityPrefixes[static_cast<std::size_t>(severity_of(code))] << " ("
-         << static_cast<long long>(error_number(code))
-         << "): ";
+         << static_cast<long long>(error_number(code)) << "): ";
   std::string_view message = catalog_message(code);
   for (std::size_t mark = message.find('%');
        mark != std::string_view::npos && mark + 1 < message.size(); mark = message.find('%')) {

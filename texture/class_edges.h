@@ -25,8 +25,8 @@ inline constexpr std::array<ClassEdges, kTextureClasses.size()> kClassEdges = []
     const TextureClass& texture_class = kTextureClasses[row];
     const auto count = static_cast<std::size_t>(texture_class.vertex_count);
     for (std::size_t i = 0; i < count; ++i) {
-      all[row].edges[i] = polygon_edge(texture_class.vertices[(i + count - 1) % count],
-                                       texture_class.vertices[i]);
+      all[row].edges[i] =
+          polygon_edge(texture_class.vertices[(i + count - 1) % count], texture_class.vertices[i]);
     }
     all[row].count = count;
   }

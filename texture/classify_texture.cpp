@@ -27,8 +27,8 @@ void write_unknown_texture_warning(float sand, float clay, RecordSink write_warn
   constexpr std::string_view kLead = " Texture not found for ";
   constexpr std::string_view kMiddle = " sand and ";
   constexpr std::string_view kTail = " clay";
-  std::array<char, kLead.size() + 2 * kFixedFieldWidth + kMiddle.size() + kTail.size() +
-                       kLineEnd.size()>
+  std::array<char,
+             kLead.size() + 2 * kFixedFieldWidth + kMiddle.size() + kTail.size() + kLineEnd.size()>
       record;
   char* at = std::copy(kLead.begin(), kLead.end(), record.data());
   at = put_fixed_field(sand, at);

@@ -44,7 +44,9 @@ std::uint64_t field_characters(float value) {
   const std::uint64_t tens = whole / 10;
   const std::uint64_t hundreds = tens / 10;
   const char sign = negative ? '-' : ' ';
-  return in_place(0, whole >= 100 ? digit(hundreds) : whole >= 10 ? sign : ' ') |
+  return in_place(0, whole >= 100  ? digit(hundreds)
+                     : whole >= 10 ? sign
+                                   : ' ') |
          in_place(1, whole >= 10 ? digit(tens - hundreds * 10) : sign) |
          in_place(2, digit(whole - tens * 10)) | in_place(3, '.') |
          in_place(4, digit(tenths - whole * 10));

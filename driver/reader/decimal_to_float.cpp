@@ -10,9 +10,9 @@
 namespace grainmap {
 namespace {
 
-constexpr int kSignificandBits = 24;                 // with the hidden bit
-constexpr int kMinScale = -149;                      // the last bit of a subnormal is 2^-149
-constexpr int kExponentBias = 150;                   // biased exponent of q x 2^k is k + 150
+constexpr int kSignificandBits = 24;  // with the hidden bit
+constexpr int kMinScale = -149;       // the last bit of a subnormal is 2^-149
+constexpr int kExponentBias = 150;    // biased exponent of q x 2^k is k + 150
 constexpr std::uint32_t kMaxBiasedExponent = 254;
 constexpr std::uint32_t kHiddenBit = 1u << (kSignificandBits - 1);
 constexpr std::uint32_t kSignBit = 0x8000'0000u;
@@ -183,8 +183,8 @@ RoundedFloat decimal_to_float(std::span<const std::uint8_t> digits, std::int64_t
     denominator.multiply_power_of_ten(-power_of_ten);
   }
   // With this scale the quotient lies in [2^23, 2^25); one step up brings it under 2^24.
-  int scale = std::max(numerator.bit_length() - denominator.bit_length() - kSignificandBits,
-                       kMinScale);
+  int scale =
+      std::max(numerator.bit_length() - denominator.bit_length() - kSignificandBits, kMinScale);
   ScaledQuotient scaled = scaled_quotient(numerator, denominator, scale);
   if (scaled.quotient >= 2 * kHiddenBit) scaled = scaled_quotient(numerator, denominator, ++scale);
 

@@ -17,7 +17,7 @@ constexpr int kMaxExponentDigits = 4;
 // The mantissa as its first significant digits and the decimal place of the first of them.
 struct Mantissa {
   std::array<std::uint8_t, kMaxSignificantDigits> digits{};
-  int kept = 0;               // digits kept, at most kMaxSignificantDigits
+  int kept = 0;                    // digits kept, at most kMaxSignificantDigits
   std::int64_t leading_place = 0;  // the first significant digit stands for 10^leading_place
   bool has_nonzero_digit = false;
 };
@@ -31,8 +31,8 @@ struct Exponent {
 
 Mantissa read_mantissa(std::string_view text, std::size_t& at) {
   Mantissa mantissa;
-  std::int64_t integer_digits = 0;         // significant digits before the point
-  std::int64_t zeros_after_point = 0;      // zeros after the point before the first nonzero
+  std::int64_t integer_digits = 0;     // significant digits before the point
+  std::int64_t zeros_after_point = 0;  // zeros after the point before the first nonzero
   bool after_point = false;
   for (; at < text.size(); ++at) {
     const char c = text[at];

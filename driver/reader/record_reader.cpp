@@ -71,8 +71,8 @@ Record RecordReader::next_record() {
 // Each way out builds its Record in place: a Record copied out of a local is read back in
 // pieces wider than its fields were stored in, which stalls the processor on every line.
 Record RecordReader::take_line(std::size_t line_feed) {
-  const std::string_view line = without_carriage_return(
-      {buffer_.get() + unread_begin_, line_feed - unread_begin_});
+  const std::string_view line =
+      without_carriage_return({buffer_.get() + unread_begin_, line_feed - unread_begin_});
   unread_begin_ = scanned_end_ = line_feed + 1;
   if (!is_end_of_file_mark(line)) return given_line(line);
   ++lines_taken_;
@@ -82,8 +82,8 @@ Record RecordReader::take_line(std::size_t line_feed) {
 }
 
 Record RecordReader::take_last_line() {
-  const std::string_view line = without_carriage_return(
-      {buffer_.get() + unread_begin_, unread_end_ - unread_begin_});
+  const std::string_view line =
+      without_carriage_return({buffer_.get() + unread_begin_, unread_end_ - unread_begin_});
   unread_begin_ = scanned_end_ = unread_end_;
   if (!is_end_of_file_mark(line)) return given_line(line);
   ++lines_taken_;

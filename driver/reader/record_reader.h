@@ -96,7 +96,7 @@ class RecordReader {
   std::size_t unread_begin_ = 0;
   std::size_t scanned_end_ = 0;
   std::size_t unread_end_ = 0;
-  bool at_end_ = false;             // the source gave 0 bytes, failed, or a 0x1A line was taken
+  bool at_end_ = false;              // the source gave 0 bytes, failed, or a 0x1A line was taken
   bool skipping_long_line_ = false;  // after failure 22: drop bytes up to the next LF
   std::uint64_t lines_taken_ = 0;
   LineTap tap_{};

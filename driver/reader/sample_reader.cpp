@@ -141,13 +141,10 @@ SampleRead SampleScan::read_pair() {
       if (given.repeats >= 2) repeated = given;
     }
     switch (given.kind) {
-      case ItemValue::Null:
-        break;
+      case ItemValue::Null: break;
       case ItemValue::Slash:
         return read_of(pending_failure != 0 ? error(pending_failure) : kOk, pair);
-      case ItemValue::Value:
-        *values[i] = given.value;
-        break;
+      case ItemValue::Value: *values[i] = given.value; break;
       case ItemValue::Failure:
         if (i > 0) return read_of(error(given.status), pair);
         pending_failure = given.status;
@@ -176,32 +173,27 @@ Step<ItemKind> SampleScan::dispatch_item(bool skip_first) {
       case ',':
         if (comma_only_separates()) continue;
         return ItemKind::Null;
-      case '/':
-        return ItemKind::Slash;
+      case '/': return ItemKind::Slash;
       case '(':
         if (pair_open_) return syntax_error();
         pair_open_ = true;
         comma_seen_ = false;
         ++at_;
         continue;
-      case ')':
-        return syntax_error();
+      case ')': return syntax_error();
       case '\'':
-      case '"':
-        return ItemKind::Quoted;
+      case '"': return ItemKind::Quoted;
       case 'T':
       case 't':
       case 'F':
-      case 'f':
-        return ItemKind::Truth;
+      case 'f': return ItemKind::Truth;
       case '.':
         if (at_ + 1 < line_.size() && is_truth_letter(line_[at_ + 1])) {
           ++at_;
           return ItemKind::Truth;
         }
         return ItemKind::Number;
-      default:
-        return ItemKind::Number;
+      default: return ItemKind::Number;
     }
   }
 }
@@ -247,10 +239,8 @@ MaybeHalt SampleScan::take_next_line() {
       line_ = record.line;
       at_ = 0;
       return std::nullopt;
-    case Record::EndOfFile:
-      return Halt{kEndOfFile};
-    case Record::Failure:
-      break;
+    case Record::EndOfFile: return Halt{kEndOfFile};
+    case Record::Failure: break;
   }
   return Halt{error(record.status)};
 }
@@ -260,17 +250,13 @@ Step<ItemValue> SampleScan::give_item(ItemKind kind, bool after_repeat) {
   // A pair stands for one number: a null, slash, truth value or text in it is malformed.
   if (pair_open_ && kind != ItemKind::Number) return syntax_error();
   switch (kind) {
-    case ItemKind::Null:
-      return ItemValue{};
-    case ItemKind::Slash:
-      return ItemValue{ItemValue::Slash};
-    case ItemKind::Truth:
-      return ItemValue::of(read_truth());
+    case ItemKind::Null: return ItemValue{};
+    case ItemKind::Slash: return ItemValue{ItemValue::Slash};
+    case ItemKind::Truth: return ItemValue::of(read_truth());
     case ItemKind::Quoted:
       if (const MaybeHalt halt = skip_quoted()) return *halt;
       return ItemValue::failure(kStatusConversionError);  // a sample value cannot be text
-    case ItemKind::Number:
-      break;
+    case ItemKind::Number: break;
   }
   return give_number(after_repeat);
 }
@@ -285,8 +271,8 @@ Step<ItemValue> SampleScan::give_number(bool after_repeat) {
   const std::string_view text = line_.substr(start, at_ - start);
   if (!passes_lexical_check(text)) return syntax_error();
   const Conversion conversion = convert_number(text);
-  const ItemValue given = conversion.ok ? ItemValue::of(conversion.value)
-                                        : ItemValue::failure(kStatusConversionError);
+  const ItemValue given =
+      conversion.ok ? ItemValue::of(conversion.value) : ItemValue::failure(kStatusConversionError);
   if (!pair_open_) return given;
   const Step<bool> closes = pair_tail_closes();
   if (closes.halted()) return closes.halt();

@@ -77,9 +77,8 @@ int share_for_reading_only(int fd, Access access) {
   const int operation = (access == Access::ReadWrite ? LOCK_EX : LOCK_SH) | LOCK_NB;
   while (::flock(fd, operation) != 0) {
     if (errno == EINTR) continue;
-    const bool unsupported =
-        std::find(kLocksUnsupported.begin(), kLocksUnsupported.end(), errno) !=
-        kLocksUnsupported.end();
+    const bool unsupported = std::find(kLocksUnsupported.begin(), kLocksUnsupported.end(), errno) !=
+                             kLocksUnsupported.end();
     return unsupported ? 0 : errno;
   }
   return 0;
