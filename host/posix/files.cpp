@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +109,14 @@ FileKind kind_of_mode(mode_t mode) {
   return FileKind::Other;
 }
 
+// No thread of this process is ever cancelled, so a write need not be a cancellation point.
+// Once the console-event thread exists, libc's write pays for cancellation bookkeeping around
+// every call; the plain system call does not: some 40 instructions a record, 4 % of the
+// program's own per sample, and about 1 % of a whole run's processor time (bench/README.md).
+ssize_t write_once(int fd, const char* bytes, std::size_t size) {
+  return ::syscall(SYS_write, fd, bytes, size);
+}
+
 IoResult read_once(Handle handle, std::span<char> buffer) {
   const ssize_t n = ::read(descriptor(handle), buffer.data(), buffer.size());
   if (n >= 0) return {static_cast<std::size_t>(n), kNoError, false};
@@ -177,7 +186,7 @@ IoResult write_bytes(Handle handle, std::string_view bytes) {
   IoResult result;
   while (result.bytes < bytes.size()) {
     const ssize_t n =
-        ::write(descriptor(handle), bytes.data() + result.bytes, bytes.size() - result.bytes);
+        write_once(descriptor(handle), bytes.data() + result.bytes, bytes.size() - result.bytes);
     if (n < 0) {
       if (errno == EINTR) continue;
       result.failure = last_error();
