@@ -15,6 +15,7 @@
 //   host_child echo                   copies standard input to standard output
 //   host_child flood                  writes to standard output without end
 //   host_child arguments ...          writes each argument on a line of its own
+//   host_child message NUMBER         writes the host's text for the system error NUMBER
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <string_view>
 
 #include "host/console_events.h"
+#include "host/error_text.h"
 #include "host/files.h"
 #include "host/process.h"
 #include "host/windows/windows_api.h"
@@ -125,6 +127,12 @@ int arguments(int argc, char** argv) {
   return 0;
 }
 
+int message(const char* number) {
+  const auto reason = static_cast<std::int32_t>(std::strtol(number, nullptr, 10));
+  say(grainmap::host::error_text(grainmap::host::ErrorReason{reason}));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,5 +147,6 @@ int main(int argc, char** argv) {
   if (mode == "echo") return echo();
   if (mode == "flood") flood();
   if (mode == "arguments") return arguments(argc, argv);
+  if (mode == "message" && argument != nullptr) return message(argument);
   return kUsageError;
 }
