@@ -11,6 +11,13 @@
 //                                     as await-event, but the event comes while the main
 //                                     thread writes more than its standard output can take, and
 //                                     is not told
+//   host_child event-after-console-end [CONTROL]
+//                                     listens for console events, and ends its run as on a
+//                                     console read that came back empty: it asks whether an
+//                                     event is arriving. With CONTROL, the host's console
+//                                     routine is started a moment after that end, as the console
+//                                     may do when its window closes. Without an event the
+//                                     process ends with 102
 //   host_child cut                    writes "cut\r\n" on standard output and cuts it there
 //   host_child echo                   copies standard input to standard output
 //   host_child flood                  writes to standard output without end
@@ -26,6 +33,7 @@
 #include "host/error_text.h"
 #include "host/files.h"
 #include "host/process.h"
+#include "host/windows/console_events_internal.h"
 #include "host/windows/windows_api.h"
 
 namespace {
@@ -36,7 +44,11 @@ constexpr int kUsageError = 100;
 constexpr int kEventNotMarked = 101;  // the handler ran before console_event_arriving told it
 constexpr std::uint32_t kBreakStatus = 1;
 constexpr std::uint32_t kCloseStatus = 2;
+constexpr int kNoEventArrived = 102;
 constexpr DWORD kEventDelayMs = 300;  // time for the main thread to be in its read or write
+constexpr DWORD kEventAfterEndMs = 100;  // the close event a moment after console input ended
+
+DWORD g_event_delay_ms = kEventDelayMs;
 
 bool g_tell_events = true;
 
@@ -60,7 +72,7 @@ void report_and_end(ConsoleEvent event) {
 }
 
 DWORD WINAPI deliver_event_later(void* control) {
-  ::Sleep(kEventDelayMs);
+  ::Sleep(g_event_delay_ms);
   const auto console_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleA("kernelbase.dll"), "CtrlRoutine")));
   if (console_routine == nullptr) std::_Exit(kUsageError);
@@ -95,6 +107,15 @@ void start_events(const char* controls) {
   const std::string flood(std::size_t{1} << 24, 'x');
   grainmap::host::write_bytes(grainmap::host::standard_output(), flood);
   std::_Exit(kUsageError);  // the write must still be under way when the event ends the process
+}
+
+[[noreturn]] void event_after_console_end(const char* control) {
+  grainmap::host::listen_for_console_events(report_and_end);
+  g_event_delay_ms = kEventAfterEndMs;
+  if (control != nullptr) start_events(control);
+  grainmap::host::windows::note_console_input_ended();  // as a console read that came back empty
+  if (grainmap::host::console_event_arriving()) grainmap::host::wait_for_process_end();
+  grainmap::host::exit_process(kNoEventArrived);
 }
 
 int cut() {
@@ -143,6 +164,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "await-event") await_event(argument);
   if (mode == "event-while-writing" && argument != nullptr) event_while_writing(argument);
+  if (mode == "event-after-console-end") event_after_console_end(argument);
   if (mode == "cut") return cut();
   if (mode == "echo") return echo();
   if (mode == "flood") flood();
