@@ -62,11 +62,19 @@ def banner_and_prompt(test_dir):
     return console[: console.index(PROMPT) + len(PROMPT)]
 
 
-def host_message(wine_run, prefix, test_dir, error):
-    done = subprocess.run(
-        [wine_run, prefix, os.path.join(test_dir, "host_child.exe"), "message", str(error)],
-        stdin=subprocess.DEVNULL, capture_output=True, timeout=START_DEADLINE, check=True)
-    return done.stdout
+# wine's service processes, when a program of ours is the one that starts them, keep that
+# program's standard streams open after it ends, for as long as they live: wine's programs write
+# to files here, never to a pipe whose end the test would wait for.
+
+
+def host_message(wine_run, prefix, test_dir, work, error):
+    message = os.path.join(work, "message.txt")
+    with open(message, "wb") as out:
+        subprocess.run(
+            [wine_run, prefix, os.path.join(test_dir, "host_child.exe"), "message", str(error)],
+            stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+            timeout=START_DEADLINE, check=True)
+    return read_file(message)
 
 
 def launcher_command(wine_run, prefix, test_dir, *options):
@@ -163,8 +171,9 @@ def run_interrupt(wine_run, prefix, test_dir, work):
     command = launcher_command(wine_run, prefix, test_dir, "--ignore-interrupt")
     # A process group of its own, so that the signal reaches only the launcher and the program;
     # standard input a pipe that stays open, so that the program waits at its prompt.
-    launcher = subprocess.Popen(command, cwd=work, stdin=subprocess.PIPE,
-                                stdout=subprocess.DEVNULL, start_new_session=True)
+    with open(os.path.join(work, "launcher.log"), "wb") as log:
+        launcher = subprocess.Popen(command, cwd=work, stdin=subprocess.PIPE, stdout=log,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
     try:
         out = os.path.join(work, "out.txt")
         wait_until(START_DEADLINE, lambda: PROMPT in (read_file(out) or b""), "no prompt")
@@ -183,7 +192,8 @@ def run_interrupt(wine_run, prefix, test_dir, work):
 
 def run_console_gone(wine_run, prefix, test_dir, work, close_event):
     options = ["--close-when-console-ends"] if close_event else []
-    expected_error_line = b"kavund: " + host_message(wine_run, prefix, test_dir, WINE_NOT_READY)
+    expected_error_line = b"kavund: " + host_message(wine_run, prefix, test_dir, work,
+                                                     WINE_NOT_READY)
     terminal = Terminal(launcher_command(wine_run, prefix, test_dir, *options), work)
     try:
         out = os.path.join(work, "out.txt")
