@@ -4,8 +4,13 @@
 // wine has no console window to close and delivers neither a break nor a close of its own
 // (only SIGINT becomes an interrupt: tests/windows/console_test.py). Each event is delivered
 // here as the Windows console delivers it: a new thread in the program at kernelbase's console
-// routine, with the event's control code. What wine cannot show is the console going away at
-// the same moment; console_test.py closes wine's console on a pseudo-terminal for that.
+// routine, with the event's control code. What wine cannot show:
+//  - a console window closing, with console input ending at the same moment: console_test.py
+//    lets wine's console on a pseudo-terminal go away and delivers the close event after it;
+//  - a Windows console, where the interrupt key also aborts the waiting read: the host reports
+//    such a read as interrupted (host_files_test.cpp, ReadBytes.AbortedReadIsToldOnlyByThe-
+//    ConsoleRead) and the driver yields and reads on (console_line.h); here the event comes
+//    while the read waits on a pipe.
 #include <gtest/gtest.h>
 
 #include <gtest/gtest-spi.h>
