@@ -10,6 +10,9 @@
 //  3. console_event_arriving is true once an event has reached the process and its handler has run
 //     or is about to. A thread that sees the console end (closing the console window ends console
 //     input too) asks this before ending the process itself, so that the event's report wins.
+//     A host that has no pending state for an event on its way (Windows) waits a moment for one
+//     when console input on a console ended without data; so the first call after such an end
+//     may take that moment.
 //  4. Each host says in its implementation how its own events and signals map onto ConsoleEvent.
 //  5. Whether the handler's thread shares the program's handles is the host's: on Windows it
 //     does; on POSIX it has a descriptor table of its own, copied before any file was opened, so

@@ -21,6 +21,11 @@
 //     to finish a short write. On failure `bytes` tells how many went out before it.
 //  7. absolute_path forms the absolute name of `name` against the current directory by the host's
 //     own rules, without looking at what exists; 0 when it cannot, or when it does not fit `out`.
+//     A result of exactly out.size() characters fits: no terminating NUL is stored.
+//  8. kind_of_path looks at the name only, and may call a device name a disk file (NUL on
+//     Windows, whose attributes are a file's); only kind_of_handle, after the open, tells.
+//  9. A standard stream's handle may be one on which every call fails, with the host's reason
+//     (a bad descriptor, an invalid handle): the process was started without that stream.
 #pragma once
 
 #include <cstddef>

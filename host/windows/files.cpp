@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 
+#include "host/windows/console_events_internal.h"
 #include "host/windows/fault_state.h"
 #include "host/windows/files_internal.h"
 
@@ -231,10 +232,18 @@ IoResult read_bytes(Handle handle, std::span<char> buffer) {
   }
 }
 
+// A console read that comes back without data, unasked, may be the console going away with
+// its window: console_events.cpp then gives the close event a moment to arrive.
 IoResult read_console(Handle handle, std::span<char> buffer) {
-  const ReadCall call = read_once(native_handle(handle), buffer);
-  if (!call.aborted) return call.result;
-  return {call.result.bytes, kNoError, call.result.bytes == 0};
+  const HANDLE native = native_handle(handle);
+  DWORD mode = 0;
+  const bool console = ::GetConsoleMode(native, &mode) != 0;
+  const ReadCall call = read_once(native, buffer);
+  if (call.aborted) return {call.result.bytes, kNoError, call.result.bytes == 0};
+  if (console && (call.result.bytes == 0 || call.result.failure.failed())) {
+    windows::note_console_input_ended();
+  }
+  return call.result;
 }
 
 IoResult write_bytes(Handle handle, std::string_view bytes) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,18 +39,36 @@ TEST(TrimConnectionName, TakesAtMost256CharactersBeforeTrimming) {
   EXPECT_EQ(trimmed(" " + std::string(256, 'a')), std::string(255, 'a'));
 }
 
+// Names absolute by themselves on this host, so that the current directory does not enter.
+#ifdef _WIN32
+constexpr std::string_view kRoot = "C:\\";
+constexpr char kSeparator = '\\';
+#else
+constexpr std::string_view kRoot = "/";
+constexpr char kSeparator = '/';
+#endif
+
+std::string path_of(std::initializer_list<std::string_view> parts) {
+  std::string path(kRoot);
+  for (const std::string_view part : parts) {
+    if (path.size() > kRoot.size()) path += kSeparator;
+    path += part;
+  }
+  return path;
+}
+
 // The host's absolute path when it has fewer than 256 characters, the trimmed name otherwise.
 TEST(ReportedName, IsTheAbsolutePathWhenItIsShorterThan256Characters) {
   const auto reported = [](std::string_view name) {
     return std::string(reported_name(trim_connection_name(name)).view());
   };
-  EXPECT_EQ(reported("/a/./b/../s.txt"), "/a/s.txt");
+  EXPECT_EQ(reported(path_of({"a", ".", "b", "..", "s.txt"})), path_of({"a", "s.txt"}));
   EXPECT_EQ(reported(""), "");
-  const std::string longest = "/" + std::string(254, 'n');
+  const std::string longest = path_of({std::string(255 - kRoot.size(), 'n')});
   EXPECT_EQ(reported(longest), longest);
   const std::string too_long = longest + "n";
   EXPECT_EQ(reported(too_long), too_long);
-  EXPECT_EQ(reported("/x" + std::string(200, '/') + "y"), "/x/y");
+  EXPECT_EQ(reported(path_of({"x" + std::string(200, kSeparator) + "y"})), path_of({"x", "y"}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The whole batch run, end to end, byte for byte.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "tests/support/dialogue.h"
@@ -33,6 +35,27 @@ TEST(Batch, ClassifiesEverySampleOfAFile) {
             "   1.1 ***** unknown texture\r\n"
             " -99.9 ***** unknown texture\r\n"
             "  12.3   0.0 unknown texture\r\n");
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream file(std::string(GRAINMAP_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file) << name;
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// The run that the Windows build is held to as well (tests/fixtures/README.md): every class,
+// several classes at once, unknown textures, fields too wide, bad records, free-form values,
+// mixed line ends and the end-of-file mark.
+TEST(Batch, SharedRunGivesTheFixturesBytes) {
+  Sandbox sandbox;
+  sandbox.write("samples.txt", fixture("normal_run/samples.txt"));
+  const RunResult run = run_grainmap(sandbox, "samples.txt\n");
+  EXPECT_TRUE(same_text(run.out, fixture("normal_run/console.txt")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(same_text(sandbox.read("grainmap.out"), fixture("normal_run/grainmap.out")));
 }
 
 TEST(Batch, ReportsABadLineAndReadsOn) {

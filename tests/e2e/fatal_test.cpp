@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/dialogue.h"
+#include "tests/support/fatal_report.h"
 #include "tests/support/run_program.h"
 #include "tests/support/same_text.h"
 
@@ -25,42 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const std::string kTraceHeader =
-    "Image              PC        Routine            Line        Source             \r\n";
-
-// The report without its stack trace; the whole of it when it has none.
-std::string before_stack_trace(const std::string& err) {
-  return err.substr(0, std::min(err.find(kTraceHeader), err.size()));
-}
-
-// Checks a severe report's stack trace for layout, not for addresses: the header, then 1 to
-// 20 call lines, the first of them in the program itself (the walk begins where the report
-// is made), and nothing after the last.
-::testing::AssertionResult has_stack_trace_layout(const std::string& err) {
-  const std::size_t header = err.find(kTraceHeader);
-  if (header == std::string::npos) return ::testing::AssertionFailure() << "no trace header";
-  static const std::regex kCallLine(
-      "[ -~]{17}  [0-9A-F]{8}  Unknown {15}Unknown  Unknown\r\n");
-  std::string_view calls = std::string_view(err).substr(header + kTraceHeader.size());
-  std::vector<std::string> lines;
-  while (!calls.empty()) {
-    const std::size_t end = std::min(calls.find('\n'), calls.size() - 1) + 1;
-    lines.emplace_back(calls.substr(0, end));
-    calls.remove_prefix(end);
-  }
-  if (lines.empty() || lines.size() > 20) {
-    return ::testing::AssertionFailure() << lines.size() << " call lines";
-  }
-  for (const std::string& line : lines) {
-    if (!std::regex_match(line, kCallLine)) {
-      return ::testing::AssertionFailure() << "[" << line << "]";
-    }
-  }
-  if (!lines.front().starts_with("grainmap           ")) {
-    return ::testing::AssertionFailure() << "innermost call outside the program: " << lines.front();
-  }
-  return ::testing::AssertionSuccess();
-}
+// The program's module as its stack trace names it.
+constexpr std::string_view kProgram = "grainmap";
 
 // Holds a file descriptor the case needs for the length of the run (a lock, a socket).
 class KeptOpen {
@@ -311,7 +277,7 @@ TEST_P(FatalReport, GivesItsReportAndStatus) {
   const KeptOpen held = c.prepare(sandbox);
   const RunResult run = run_grainmap(sandbox, c.input, c.options);
   EXPECT_EQ(before_stack_trace(run.err), with_sandbox_path(c.report, sandbox));
-  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_TRUE(has_stack_trace_layout(run.err, kProgram));
   EXPECT_EQ(run.exit_status, c.exit_status);
   switch (c.shown) {
     case ConsoleShows::BannerAndPrompt: EXPECT_TRUE(same_text(run.out, kBannerAndPrompt)); break;
@@ -345,7 +311,7 @@ void expect_report_file_too_large(const RunResult& run, const Sandbox& sandbox) 
                 "kavund: File too large\r\n"
                 "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
                 sandbox));
-  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_TRUE(has_stack_trace_layout(run.err, kProgram));
   EXPECT_EQ(run.exit_status, 38);
   EXPECT_EQ(run.out, kBannerAndPrompt);
 }
@@ -434,7 +400,7 @@ TEST(FullDiskInsideARecord, KeepsOnlyTheWholeConsoleRecordsBeforeIt) {
   EXPECT_EQ(before_stack_trace(run.err),
             "kavund: File too large\r\n"
             "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n");
-  EXPECT_TRUE(has_stack_trace_layout(run.err));
+  EXPECT_TRUE(has_stack_trace_layout(run.err, kProgram));
   EXPECT_EQ(run.exit_status, 38);
   EXPECT_EQ(sandbox.read(kOldOutputFile), kBannerAndPrompt.substr(0, two_records));
 }

@@ -11,10 +11,18 @@
 //                                     as await-event, but the event comes while the main
 //                                     thread writes more than its standard output can take, and
 //                                     is not told
+//   host_child event-after-console-end [CONTROL]
+//                                     listens for console events, and ends its run as on a
+//                                     console read that came back empty: it asks whether an
+//                                     event is arriving. With CONTROL, the host's console
+//                                     routine is started a moment after that end, as the console
+//                                     may do when its window closes. Without an event the
+//                                     process ends with 102
 //   host_child cut                    writes "cut\r\n" on standard output and cuts it there
 //   host_child echo                   copies standard input to standard output
 //   host_child flood                  writes to standard output without end
 //   host_child arguments ...          writes each argument on a line of its own
+//   host_child message NUMBER         writes the host's text for the system error NUMBER
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +30,10 @@
 #include <string_view>
 
 #include "host/console_events.h"
+#include "host/error_text.h"
 #include "host/files.h"
 #include "host/process.h"
+#include "host/windows/console_events_internal.h"
 #include "host/windows/windows_api.h"
 
 namespace {
@@ -34,7 +44,11 @@ constexpr int kUsageError = 100;
 constexpr int kEventNotMarked = 101;  // the handler ran before console_event_arriving told it
 constexpr std::uint32_t kBreakStatus = 1;
 constexpr std::uint32_t kCloseStatus = 2;
+constexpr int kNoEventArrived = 102;
 constexpr DWORD kEventDelayMs = 300;  // time for the main thread to be in its read or write
+constexpr DWORD kEventAfterEndMs = 100;  // the close event a moment after console input ended
+
+DWORD g_event_delay_ms = kEventDelayMs;
 
 bool g_tell_events = true;
 
@@ -58,7 +72,7 @@ void report_and_end(ConsoleEvent event) {
 }
 
 DWORD WINAPI deliver_event_later(void* control) {
-  ::Sleep(kEventDelayMs);
+  ::Sleep(g_event_delay_ms);
   const auto console_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleA("kernelbase.dll"), "CtrlRoutine")));
   if (console_routine == nullptr) std::_Exit(kUsageError);
@@ -95,6 +109,15 @@ void start_events(const char* controls) {
   std::_Exit(kUsageError);  // the write must still be under way when the event ends the process
 }
 
+[[noreturn]] void event_after_console_end(const char* control) {
+  grainmap::host::listen_for_console_events(report_and_end);
+  g_event_delay_ms = kEventAfterEndMs;
+  if (control != nullptr) start_events(control);
+  grainmap::host::windows::note_console_input_ended();  // as a console read that came back empty
+  if (grainmap::host::console_event_arriving()) grainmap::host::wait_for_process_end();
+  grainmap::host::exit_process(kNoEventArrived);
+}
+
 int cut() {
   const grainmap::host::Handle output = grainmap::host::standard_output();
   if (grainmap::host::write_bytes(output, "cut\r\n").failure.failed()) return kUsageError;
@@ -125,6 +148,12 @@ int arguments(int argc, char** argv) {
   return 0;
 }
 
+int message(const char* number) {
+  const auto reason = static_cast<std::int32_t>(std::strtol(number, nullptr, 10));
+  say(grainmap::host::error_text(grainmap::host::ErrorReason{reason}));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,9 +164,11 @@ int main(int argc, char** argv) {
   }
   if (mode == "await-event") await_event(argument);
   if (mode == "event-while-writing" && argument != nullptr) event_while_writing(argument);
+  if (mode == "event-after-console-end") event_after_console_end(argument);
   if (mode == "cut") return cut();
   if (mode == "echo") return echo();
   if (mode == "flood") flood();
   if (mode == "arguments") return arguments(argc, argv);
+  if (mode == "message" && argument != nullptr) return message(argument);
   return kUsageError;
 }

@@ -170,6 +170,25 @@ TEST(ConsoleEvents, InterruptIsTakenWhenStartedIgnored) {
   EXPECT_EQ(run.exit_code, kControlCExit);
 }
 
+// This host keeps no pending state for an event on its way: when the console window closes,
+// console input may end before the close event's thread has run. The thread about to end the
+// process on that end waits a moment for the event, which then wins; without one, the end goes
+// on after the wait.
+TEST(ConsoleEvents, CloseEventAMomentAfterConsoleInputEndedWins) {
+  const testing::ChildRun run = testing::run_child("host_child.exe event-after-console-end 2");
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.output, "Close\r\n");
+  EXPECT_EQ(run.exit_code, 2u);
+}
+
+TEST(ConsoleEvents, ConsoleInputEndedWithoutAnEventEndsAfterTheWait) {
+  constexpr std::uint32_t kNoEventArrived = 102;
+  const testing::ChildRun run = testing::run_child("host_child.exe event-after-console-end");
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.exit_code, kNoEventArrived);
+}
+
 // The main thread waits inside a write that cannot finish (nobody reads the pipe yet): the
 // event still ends the process at once.
 TEST(ConsoleEvents, EndTheProcessWhileTheMainThreadWrites) {

@@ -11,6 +11,14 @@
 //   --ignore-interrupt
 //                     the launcher itself takes no notice of the interrupt and break keys, so
 //                     that a SIGINT sent to the process group ends only the program
+//   --close-when-console-ends
+//                     the launcher waits in a read of the console that it shares with the
+//                     program (its standard input); when that read comes back without data or
+//                     fails (the console's terminal gone), the launcher delivers the
+//                     window-close event to the program as the console does for the processes
+//                     attached to it when its window closes: a new thread at kernelbase's
+//                     console routine with CTRL_CLOSE_EVENT. It does so a moment (0.1 s)
+//                     after the read's end: the program's own read, ended with it, comes first
 //   --timeout=SECONDS the program is ended after this long (default 60); the launcher then
 //                     ends with 124
 //   --limit=BYTES     the program is ended when it has written more than this to a file or
@@ -42,6 +50,7 @@ constexpr DWORD kDefaultTimeoutSeconds = 60;
 constexpr std::uint64_t kDefaultLimit = std::uint64_t{16} << 20;
 constexpr DWORD kPollMs = 50;
 constexpr UINT kEndedByLauncher = 0xDEAD;
+constexpr DWORD kCloseEventDelayMs = 100;
 
 enum class Stream : std::uint8_t { Input, Output, Error };
 
@@ -53,6 +62,7 @@ struct Redirection {
 struct Options {
   std::array<Redirection, 3> streams;
   bool ignore_interrupt = false;
+  bool close_when_console_ends = false;
   DWORD timeout_seconds = kDefaultTimeoutSeconds;
   std::uint64_t limit = kDefaultLimit;
   std::string status_file;
@@ -113,6 +123,8 @@ void take_option(Options& options, std::string_view option) {
   }
   if (name == "--ignore-interrupt") {
     options.ignore_interrupt = true;
+  } else if (name == "--close-when-console-ends") {
+    options.close_when_console_ends = true;
   } else if (name == "--timeout") {
     options.timeout_seconds = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
   } else if (name == "--limit") {
@@ -281,10 +293,45 @@ void start_copies(Child& child, std::uint64_t limit, std::atomic<bool>& too_much
   }
 }
 
+// What the console does for each process attached to it when its window closes. kernelbase, a
+// system library, lies at the same address in every process.
+void deliver_close_event(HANDLE program) {
+  const auto console_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("kernelbase.dll"), "CtrlRoutine")));
+  const HANDLE thread =
+      console_routine == nullptr
+          ? nullptr
+          : ::CreateRemoteThread(program, nullptr, 0, console_routine,
+                                 reinterpret_cast<void*>(std::uintptr_t{CTRL_CLOSE_EVENT}), 0,
+                                 nullptr);
+  if (thread == nullptr) {
+    std::fprintf(stderr, "launcher: cannot deliver the close event, error %lu\n",
+                 ::GetLastError());
+    return;
+  }
+  ::CloseHandle(thread);
+}
+
+// Reads the console until a read comes back without data; then the console has ended.
+void close_when_console_ends(HANDLE program) {
+  const HANDLE console = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (::GetConsoleMode(console, &mode) == 0) give_up("standard input is no console");
+  std::thread([console, program] {
+    char byte = 0;
+    DWORD got = 0;
+    while (::ReadFile(console, &byte, 1, &got, nullptr) != 0 && got > 0) {
+    }
+    ::Sleep(kCloseEventDelayMs);
+    deliver_close_event(program);
+  }).detach();
+}
+
 // Waits for the program's end; 0 when it ended by itself, else why the launcher ended it.
 int wait_for_program(HANDLE program, const Child& child, const Options& options,
                      const std::atomic<bool>& too_much) {
   const ULONGLONG deadline = ::GetTickCount64() + 1000ull * options.timeout_seconds;
+  if (options.close_when_console_ends) close_when_console_ends(program);
   while (::WaitForSingleObject(program, kPollMs) == WAIT_TIMEOUT) {
     bool over_limit = too_much.load();
     for (const HANDLE file : child.files) {
