@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/record_bytes.h"
+#include "common/table.h"
 #include "driver/text_block.h"
 #include "host/error_text.h"
 #include "host/files.h"
@@ -22,12 +23,7 @@ constexpr std::string_view kUnknown = "Unknown";
 constexpr std::array<std::string_view, 4> kSeverityPrefixes{"kavund: severe", "kavund: info",
                                                             "kavund: error", "kavund: severe"};
 
-struct EventRow {
-  host::ConsoleEvent event;
-  std::string_view name;
-};
-
-constexpr std::array<EventRow, 3> kConsoleEvents{{
+constexpr std::array<TableRow<host::ConsoleEvent, std::string_view>, 3> kConsoleEvents{{
     {host::ConsoleEvent::Interrupt, "control-C"},
     {host::ConsoleEvent::Break, "control-BREAK"},
     {host::ConsoleEvent::Close, "window-CLOSE"},
@@ -158,10 +154,8 @@ void finish_run() {
 
 void on_console_event(host::ConsoleEvent event) {
   if (!claim_process_end()) return;  // the process is already ending its own way
-  const auto row = std::find_if(kConsoleEvents.begin(), kConsoleEvents.end(),
-                                [event](const EventRow& entry) { return entry.event == event; });
   ReportBlock report;
-  add_message_line(report, kConsoleEventAbort, 0, row->name);
+  add_message_line(report, kConsoleEventAbort, 0, look_up(kConsoleEvents, event).value_or(""));
   (void)host::write_bytes(host::standard_error(), report.view());
   run_exit_sequence();
   host::exit_process(exit_status_of(event));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/table.h"
 #include "host/posix/descriptor.h"
 #include "host/posix/fault_state.h"
 
@@ -39,12 +40,7 @@ using posix::handle_of;
 using posix::last_error;
 
 // This host's reasons for a failed open, onto the program's. A reason not listed is Other.
-struct OpenFailureRow {
-  int error;
-  OpenFailure failure;
-};
-
-constexpr std::array<OpenFailureRow, 14> kOpenFailures{{
+constexpr std::array<TableRow<int, OpenFailure>, 14> kOpenFailures{{
     {ENOENT, OpenFailure::NotFound},
     {ENOTDIR, OpenFailure::NotFound},  // a file where the path needs a directory
     {EMFILE, OpenFailure::TooManyOpenFiles},
@@ -62,9 +58,7 @@ constexpr std::array<OpenFailureRow, 14> kOpenFailures{{
 }};
 
 OpenResult failed_open(int error) {
-  const auto row = std::find_if(kOpenFailures.begin(), kOpenFailures.end(),
-                                [error](const OpenFailureRow& r) { return r.error == error; });
-  return {kNoHandle, row == kOpenFailures.end() ? OpenFailure::Other : row->failure,
+  return {kNoHandle, look_up(kOpenFailures, error).value_or(OpenFailure::Other),
           ErrorReason{error}};
 }
 

@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 
+#include "common/table.h"
 #include "host/process.h"
 #include "host/windows/console_events_internal.h"
 
@@ -27,12 +28,7 @@ namespace grainmap::host {
 namespace windows {
 namespace {
 
-struct ControlRow {
-  DWORD control;
-  ConsoleEvent event;
-};
-
-constexpr std::array<ControlRow, 3> kControlEvents{{
+constexpr std::array<TableRow<DWORD, ConsoleEvent>, 3> kControlEvents{{
     {CTRL_C_EVENT, ConsoleEvent::Interrupt},
     {CTRL_BREAK_EVENT, ConsoleEvent::Break},
     {CTRL_CLOSE_EVENT, ConsoleEvent::Close},
@@ -41,11 +37,7 @@ constexpr std::array<ControlRow, 3> kControlEvents{{
 }  // namespace
 
 std::optional<ConsoleEvent> console_event_of(DWORD control) {
-  const auto row =
-      std::find_if(kControlEvents.begin(), kControlEvents.end(),
-                   [control](const ControlRow& entry) { return entry.control == control; });
-  if (row == kControlEvents.end()) return std::nullopt;
-  return row->event;
+  return look_up(kControlEvents, control);
 }
 
 }  // namespace windows

@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 
+#include "common/table.h"
 #include "host/windows/console_events_internal.h"
 #include "host/windows/fault_state.h"
 #include "host/windows/files_internal.h"
@@ -14,14 +15,9 @@ namespace grainmap::host {
 namespace windows {
 namespace {
 
-struct OpenFailureRow {
-  DWORD error;
-  OpenFailure failure;
-};
-
 // System error codes of a failed CreateFile, by what they mean to the program. Every code not
 // listed (a sharing or lock violation among them) is OpenFailure::Other.
-constexpr std::array<OpenFailureRow, 16> kOpenFailures{{
+constexpr std::array<TableRow<DWORD, OpenFailure>, 16> kOpenFailures{{
     {ERROR_FILE_NOT_FOUND, OpenFailure::NotFound},
     {ERROR_PATH_NOT_FOUND, OpenFailure::NotFound},
     {ERROR_TOO_MANY_OPEN_FILES, OpenFailure::TooManyOpenFiles},
@@ -43,10 +39,7 @@ constexpr std::array<OpenFailureRow, 16> kOpenFailures{{
 }  // namespace
 
 OpenFailure open_failure_of(DWORD error) {
-  const auto row =
-      std::find_if(kOpenFailures.begin(), kOpenFailures.end(),
-                   [error](const OpenFailureRow& entry) { return entry.error == error; });
-  return row == kOpenFailures.end() ? OpenFailure::Other : row->failure;
+  return look_up(kOpenFailures, error).value_or(OpenFailure::Other);
 }
 
 }  // namespace windows
