@@ -25,12 +25,12 @@ namespace {
 constexpr std::string_view kProgram = "grainmap.exe";
 
 // A handle the case holds for the length of the run (another process's hold on a file).
-class Held {
+class KeptOpen {
  public:
-  explicit Held(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  Held(Held&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-  Held& operator=(Held&&) = delete;
-  ~Held() {
+  explicit KeptOpen(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  KeptOpen(KeptOpen&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  KeptOpen& operator=(KeptOpen&&) = delete;
+  ~KeptOpen() {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   }
 
@@ -38,42 +38,42 @@ class Held {
   HANDLE handle_;
 };
 
-enum class Shown : std::uint8_t { BannerAndPrompt, Nothing };
+enum class ConsoleShows : std::uint8_t { BannerAndPrompt, Nothing };
 enum class ReportFile : std::uint8_t { Absent, Holds, NotChecked };
 
 struct FatalCase {
   const char* what;
-  std::function<Held(const ScratchDirectory&)> prepare;
+  std::function<KeptOpen(const ScratchDirectory&)> prepare;
   std::string input;
   GrainmapOptions options;
   DWORD system_error;  // the host's error whose text comes first; 0 for none
   std::string report;  // without the stack trace; "@" stands for the directory's absolute name
   std::uint32_t exit_code;
-  Shown shown = Shown::BannerAndPrompt;
+  ConsoleShows shown = ConsoleShows::BannerAndPrompt;
   ReportFile report_file = ReportFile::Absent;
   std::string report_content{};  // what grainmap.out holds afterwards, for ReportFile::Holds
 };
 
 void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.what; }
 
-Held nothing(const ScratchDirectory&) { return Held(); }
+KeptOpen nothing(const ScratchDirectory&) { return KeptOpen(); }
 
-Held a_sample(const ScratchDirectory& scratch) {
+KeptOpen a_sample(const ScratchDirectory& scratch) {
   scratch.write("s.txt", "40 20\r\n");
-  return Held();
+  return KeptOpen();
 }
 
-Held an_old_report(const ScratchDirectory& scratch) {
+KeptOpen an_old_report(const ScratchDirectory& scratch) {
   scratch.write("grainmap.out", "old report\r\n");
-  return Held();
+  return KeptOpen();
 }
 
 // Another process (the test) has the file open for reading, letting others read it only.
-Held held_by_another(const ScratchDirectory& scratch, const char* name) {
+KeptOpen held_by_another(const ScratchDirectory& scratch, const char* name) {
   const HANDLE handle = ::CreateFileA(scratch.path(name).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(handle, INVALID_HANDLE_VALUE) << name;
-  return Held(handle);
+  return KeptOpen(handle);
 }
 
 std::string with_directory(std::string text, const ScratchDirectory& scratch) {
@@ -106,7 +106,7 @@ const std::vector<FatalCase> kFatalCases = {
     {"sample name a directory",
      [](const ScratchDirectory& scratch) {
        ::CreateDirectoryA(scratch.path("dir").c_str(), nullptr);
-       return Held();
+       return KeptOpen();
      },
      "dir\r\n", {}, 0,
      "kavund: severe (9): permission to access file denied, unit 10, file @\\dir\r\n",
@@ -126,25 +126,25 @@ const std::vector<FatalCase> kFatalCases = {
      },
      "s.txt\r\n", {}, ERROR_SHARING_VIOLATION,
      "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n", 0xC000001E,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     // Connection 10 then holds grainmap.out and lets nobody else write it.
     {"report file typed as the sample name", an_old_report, "grainmap.out\r\n", {},
      ERROR_SHARING_VIOLATION,
      "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n", 0xC000001E,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     {"report file typed as the sample name in capitals", an_old_report, "GRAINMAP.OUT\r\n", {},
      ERROR_SHARING_VIOLATION,
      "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n", 0xC000001E,
-     Shown::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
     {"report file a directory",
      [](const ScratchDirectory& scratch) {
        a_sample(scratch);
        ::CreateDirectoryA(scratch.path("grainmap.out").c_str(), nullptr);
-       return Held();
+       return KeptOpen();
      },
      "s.txt\r\n", {}, 0,
      "kavund: severe (9): permission to access file denied, unit 20, file @\\grainmap.out\r\n",
-     0xC0000009, Shown::BannerAndPrompt, ReportFile::NotChecked},
+     0xC0000009, ConsoleShows::BannerAndPrompt, ReportFile::NotChecked},
     {"standard input empty", a_sample, "", {}, 0,
      "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 0xC0000018},
     {"a lone end-of-file character with CR LF", a_sample, "\x1A\r\ns.txt\r\n", {}, 0,
@@ -159,7 +159,7 @@ const std::vector<FatalCase> kFatalCases = {
     {"no standard output", a_sample, "s.txt\r\n", {.standard_output = Stream::Missing},
      ERROR_INVALID_HANDLE,
      "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n", 0xC0000026,
-     Shown::Nothing},
+     ConsoleShows::Nothing},
 };
 
 class FatalReport : public ::testing::TestWithParam<FatalCase> {};
@@ -167,12 +167,12 @@ class FatalReport : public ::testing::TestWithParam<FatalCase> {};
 TEST_P(FatalReport, GivesItsReportAndStatus) {
   const FatalCase& c = GetParam();
   const ScratchDirectory scratch;
-  const Held held = c.prepare(scratch);
+  const KeptOpen held = c.prepare(scratch);
   const GrainmapRun run = run_grainmap(scratch, c.input, c.options);
   EXPECT_EQ(before_stack_trace(run.err), expected_report(c, scratch));
   EXPECT_TRUE(has_stack_trace_layout(run.err, kProgram));
   EXPECT_EQ(run.exit_code, c.exit_code) << std::hex << run.exit_code;
-  EXPECT_TRUE(same_text(run.out, c.shown == Shown::BannerAndPrompt ? kBannerAndPrompt : ""));
+  EXPECT_TRUE(same_text(run.out, c.shown == ConsoleShows::BannerAndPrompt ? kBannerAndPrompt : ""));
   if (c.report_file == ReportFile::Holds) {
     EXPECT_TRUE(same_text(scratch.read("grainmap.out"), c.report_content));
   } else if (c.report_file == ReportFile::Absent) {
