@@ -28,7 +28,8 @@ constexpr std::string_view kProgram = "grainmap.exe";
 class KeptOpen {
  public:
   explicit KeptOpen(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  KeptOpen(KeptOpen&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  KeptOpen(KeptOpen&& other) noexcept
+      : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
   KeptOpen& operator=(KeptOpen&&) = delete;
   ~KeptOpen() {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
@@ -91,24 +92,56 @@ std::string expected_report(const FatalCase& c, const ScratchDirectory& scratch)
 }
 
 const std::vector<FatalCase> kFatalCases = {
-    {"missing sample file", nothing, "nofile\r\n", {}, 0,
-     "kavund: severe (29): file not found, unit 10, file @\\nofile\r\n", 0xC000001D},
-    {"blanks around the name are not part of it", nothing, "  nofile  \r\n", {}, 0,
-     "kavund: severe (29): file not found, unit 10, file @\\nofile\r\n", 0xC000001D},
-    {"missing directory", nothing, "nodir\\s.txt\r\n", {}, 0,
-     "kavund: severe (29): file not found, unit 10, file @\\nodir\\s.txt\r\n", 0xC000001D},
-    {"name shown in the host's own form", nothing, "x/..//nofile\r\n", {}, 0,
-     "kavund: severe (29): file not found, unit 10, file @\\nofile\r\n", 0xC000001D},
-    {"empty name", nothing, "\r\n", {}, 0,
-     "kavund: severe (29): file not found, unit 10, file \r\n", 0xC000001D},
-    {"blank name", nothing, "     \n", {}, 0,
-     "kavund: severe (29): file not found, unit 10, file \r\n", 0xC000001D},
+    {"missing sample file",
+     nothing,
+     "nofile\r\n",
+     {},
+     0,
+     "kavund: severe (29): file not found, unit 10, file @\\nofile\r\n",
+     0xC000001D},
+    {"blanks around the name are not part of it",
+     nothing,
+     "  nofile  \r\n",
+     {},
+     0,
+     "kavund: severe (29): file not found, unit 10, file @\\nofile\r\n",
+     0xC000001D},
+    {"missing directory",
+     nothing,
+     "nodir\\s.txt\r\n",
+     {},
+     0,
+     "kavund: severe (29): file not found, unit 10, file @\\nodir\\s.txt\r\n",
+     0xC000001D},
+    {"name shown in the host's own form",
+     nothing,
+     "x/..//nofile\r\n",
+     {},
+     0,
+     "kavund: severe (29): file not found, unit 10, file @\\nofile\r\n",
+     0xC000001D},
+    {"empty name",
+     nothing,
+     "\r\n",
+     {},
+     0,
+     "kavund: severe (29): file not found, unit 10, file \r\n",
+     0xC000001D},
+    {"blank name",
+     nothing,
+     "     \n",
+     {},
+     0,
+     "kavund: severe (29): file not found, unit 10, file \r\n",
+     0xC000001D},
     {"sample name a directory",
      [](const ScratchDirectory& scratch) {
        ::CreateDirectoryA(scratch.path("dir").c_str(), nullptr);
        return KeptOpen();
      },
-     "dir\r\n", {}, 0,
+     "dir\r\n",
+     {},
+     0,
      "kavund: severe (9): permission to access file denied, unit 10, file @\\dir\r\n",
      0xC0000009},
     {"sample file held by another process",
@@ -116,49 +149,102 @@ const std::vector<FatalCase> kFatalCases = {
        a_sample(scratch);
        return held_by_another(scratch, "s.txt");
      },
-     "s.txt\r\n", {}, ERROR_SHARING_VIOLATION,
-     "kavund: severe (30): open failure, unit 10, file @\\s.txt\r\n", 0xC000001E},
+     "s.txt\r\n",
+     {},
+     ERROR_SHARING_VIOLATION,
+     "kavund: severe (30): open failure, unit 10, file @\\s.txt\r\n",
+     0xC000001E},
     {"report file held by another process",
      [](const ScratchDirectory& scratch) {
        a_sample(scratch);
        an_old_report(scratch);
        return held_by_another(scratch, "grainmap.out");
      },
-     "s.txt\r\n", {}, ERROR_SHARING_VIOLATION,
-     "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n", 0xC000001E,
-     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     "s.txt\r\n",
+     {},
+     ERROR_SHARING_VIOLATION,
+     "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n",
+     0xC000001E,
+     ConsoleShows::BannerAndPrompt,
+     ReportFile::Holds,
+     "old report\r\n"},
     // Connection 10 then holds grainmap.out and lets nobody else write it.
-    {"report file typed as the sample name", an_old_report, "grainmap.out\r\n", {},
+    {"report file typed as the sample name",
+     an_old_report,
+     "grainmap.out\r\n",
+     {},
      ERROR_SHARING_VIOLATION,
-     "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n", 0xC000001E,
-     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
-    {"report file typed as the sample name in capitals", an_old_report, "GRAINMAP.OUT\r\n", {},
+     "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n",
+     0xC000001E,
+     ConsoleShows::BannerAndPrompt,
+     ReportFile::Holds,
+     "old report\r\n"},
+    {"report file typed as the sample name in capitals",
+     an_old_report,
+     "GRAINMAP.OUT\r\n",
+     {},
      ERROR_SHARING_VIOLATION,
-     "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n", 0xC000001E,
-     ConsoleShows::BannerAndPrompt, ReportFile::Holds, "old report\r\n"},
+     "kavund: severe (30): open failure, unit 20, file @\\grainmap.out\r\n",
+     0xC000001E,
+     ConsoleShows::BannerAndPrompt,
+     ReportFile::Holds,
+     "old report\r\n"},
     {"report file a directory",
      [](const ScratchDirectory& scratch) {
        a_sample(scratch);
        ::CreateDirectoryA(scratch.path("grainmap.out").c_str(), nullptr);
        return KeptOpen();
      },
-     "s.txt\r\n", {}, 0,
+     "s.txt\r\n",
+     {},
+     0,
      "kavund: severe (9): permission to access file denied, unit 20, file @\\grainmap.out\r\n",
-     0xC0000009, ConsoleShows::BannerAndPrompt, ReportFile::NotChecked},
-    {"standard input empty", a_sample, "", {}, 0,
-     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 0xC0000018},
-    {"a lone end-of-file character with CR LF", a_sample, "\x1A\r\ns.txt\r\n", {}, 0,
-     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 0xC0000018},
-    {"a lone end-of-file character", a_sample, "\x1A\n", {}, 0,
-     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 0xC0000018},
-    {"a lone end-of-file character at the end", a_sample, "\x1A", {}, 0,
-     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 0xC0000018},
+     0xC0000009,
+     ConsoleShows::BannerAndPrompt,
+     ReportFile::NotChecked},
+    {"standard input empty",
+     a_sample,
+     "",
+     {},
+     0,
+     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n",
+     0xC0000018},
+    {"a lone end-of-file character with CR LF",
+     a_sample,
+     "\x1A\r\ns.txt\r\n",
+     {},
+     0,
+     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n",
+     0xC0000018},
+    {"a lone end-of-file character",
+     a_sample,
+     "\x1A\n",
+     {},
+     0,
+     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n",
+     0xC0000018},
+    {"a lone end-of-file character at the end",
+     a_sample,
+     "\x1A",
+     {},
+     0,
+     "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n",
+     0xC0000018},
     // A process started without a standard stream has a handle on which every call fails.
-    {"no standard input", a_sample, "", {.standard_input = Stream::Missing}, ERROR_INVALID_HANDLE,
-     "kavund: severe (39): error during read, unit 5, file CONIN$\r\n", 0xC0000027},
-    {"no standard output", a_sample, "s.txt\r\n", {.standard_output = Stream::Missing},
+    {"no standard input",
+     a_sample,
+     "",
+     {.standard_input = Stream::Missing},
      ERROR_INVALID_HANDLE,
-     "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n", 0xC0000026,
+     "kavund: severe (39): error during read, unit 5, file CONIN$\r\n",
+     0xC0000027},
+    {"no standard output",
+     a_sample,
+     "s.txt\r\n",
+     {.standard_output = Stream::Missing},
+     ERROR_INVALID_HANDLE,
+     "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n",
+     0xC0000026,
      ConsoleShows::Nothing},
 };
 
@@ -176,8 +262,7 @@ TEST_P(FatalReport, GivesItsReportAndStatus) {
   if (c.report_file == ReportFile::Holds) {
     EXPECT_TRUE(same_text(scratch.read("grainmap.out"), c.report_content));
   } else if (c.report_file == ReportFile::Absent) {
-    EXPECT_EQ(::GetFileAttributesA(scratch.path("grainmap.out").c_str()),
-              INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA(scratch.path("grainmap.out").c_str()), INVALID_FILE_ATTRIBUTES);
   }
 }
 
@@ -244,8 +329,7 @@ TEST_P(ReadOnlyReport, FailsAtTheFirstWriteAndKeepsTheOldContent) {
 // With a sample, the report line is the first write; without one, emptying the file is.
 INSTANTIATE_TEST_SUITE_P(Samples, ReadOnlyReport, ::testing::Values("40 20\r\n", ""),
                          [](const ::testing::TestParamInfo<const char*>& param_info) {
-                           return std::string(*param_info.param == '\0' ? "NoSample"
-                                                                        : "ASample");
+                           return std::string(*param_info.param == '\0' ? "NoSample" : "ASample");
                          });
 
 }  // namespace
