@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
@@ -54,19 +53,24 @@ TEST(Connection, EmptiesAnOldReportFileWhenTheRunWritesNoLine) {
 }
 
 // Opened for writing too, a FIFO would have the program as its own writer: its data would
-// never end and the run would hang.
+// never end and the run would hang. The test's end of the FIFO opens only once the program
+// holds the other; a program that ends before that fails the test at once.
 TEST(Connection, ReadsASampleFifoToItsEnd) {
   Sandbox sandbox;
   ASSERT_EQ(::mkfifo(sandbox.path("fifo").c_str(), 0666), 0);
-  std::thread writer([&] {
-    const int fifo = ::open(sandbox.path("fifo").c_str(), O_WRONLY | O_CLOEXEC);
+  BackgroundRun program(sandbox, "fifo\n");
+  int fifo = -1;
+  if (program.wait_until(
+          [&] {
+            fifo = ::open(sandbox.path("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fifo >= 0;
+          },
+          "opening the sample FIFO")) {
     const std::string samples = "40 20\n";
     EXPECT_EQ(::write(fifo, samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
     ::close(fifo);
-  });
-  const RunResult run = run_grainmap(sandbox, "fifo\n");
-  writer.join();
-  expect_normal_end(run, sandbox, kOneReportLine);
+  }
+  expect_normal_end(program.finish(), sandbox, kOneReportLine);
 }
 
 // Console output redirected to an old, longer file ends up holding this run's text only.

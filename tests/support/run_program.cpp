@@ -1,21 +1,22 @@
 #include "tests/support/run_program.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <grp.h>
 #include <fstream>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 
 namespace grainmap::testing {
@@ -33,8 +34,8 @@ Sandbox::~Sandbox() {
   std::error_code ignored;
   // Tests may leave entries without write permission; restore it so that removal succeeds.
   for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
-    if (!entry.is_symlink(ignored)) fs::permissions(entry.path(), fs::perms::owner_all,
-                                                    fs::perm_options::add, ignored);
+    if (!entry.is_symlink(ignored))
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(dir_, ignored);
 }
@@ -94,6 +95,16 @@ void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long f
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test_process) ::_exit(126);
 }
 
+std::optional<std::string> end_of(pid_t child) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+      info.si_pid == 0) {
+    return std::nullopt;
+  }
+  if (info.si_code == CLD_EXITED) return "exit status " + std::to_string(info.si_status);
+  return "signal " + std::to_string(info.si_status) + " (" + ::strsignal(info.si_status) + ")";
+}
+
 std::string duration_text(std::chrono::milliseconds duration) {
   if (duration.count() % 1000 == 0) return std::to_string(duration.count() / 1000) + " s";
   return std::to_string(duration.count()) + " ms";
@@ -140,12 +151,8 @@ namespace {
 
 void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput where) {
   switch (where) {
-    case StandardOutput::Pipe:
-      ::dup2(out, STDOUT_FILENO);
-      break;
-    case StandardOutput::Closed:
-      ::close(STDOUT_FILENO);
-      break;
+    case StandardOutput::Pipe: ::dup2(out, STDOUT_FILENO); break;
+    case StandardOutput::Closed: ::close(STDOUT_FILENO); break;
     case StandardOutput::Full: {
       const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
       if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
@@ -176,6 +183,9 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
   // A group of its own, so that a deadline can kill a whole pipeline.
   ::setpgid(0, 0);
   prepare_child(sandbox, options.as_unprivileged, options.file_size_limit);
+  if (options.working_directory != nullptr && ::chdir(options.working_directory) != 0) {
+    ::_exit(126);
+  }
   if (options.open_file_limit != 0) {
     const rlimit limit{options.open_file_limit, options.open_file_limit};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
@@ -298,8 +308,7 @@ Started start_program(const Sandbox& sandbox, const RunOptions& options,
   // A closed pipe end must not kill the test runner.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const pid_t child = ::fork();
@@ -400,6 +409,24 @@ BackgroundRun::~BackgroundRun() {
 }
 
 void BackgroundRun::send_signal(int signal) { ::kill(child_, signal); }
+
+bool BackgroundRun::wait_until(const std::function<bool()>& ready, std::string_view what) {
+  for (long pause_ns = 50'000;; pause_ns = std::min(2 * pause_ns, 10'000'000L)) {
+    if (ready()) return true;
+    if (const std::optional<std::string> end = end_of(child_)) {
+      if (ready()) return true;  // given just before the end
+      ADD_FAILURE() << "grainmap ended before " << what << ", with " << *end;
+      return false;
+    }
+    if (Clock::now() >= deadline_) {
+      ADD_FAILURE() << "grainmap did not get to " << what << " within "
+                    << duration_text(limits_.deadline);
+      return false;
+    }
+    const timespec pause{0, pause_ns};
+    ::nanosleep(&pause, nullptr);
+  }
+}
 
 RunResult BackgroundRun::finish() {
   const Watch watch("grainmap", limits_, deadline_);

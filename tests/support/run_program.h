@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,9 @@ using namespace std::chrono_literals;
 
 // Generous bounds: far beyond what any correct run needs, far below what hurts a CI machine.
 inline constexpr std::chrono::milliseconds kDefaultDeadline = 60s;
-inline constexpr std::size_t kDefaultOutputLimit = std::size_t{16} << 20;      // bytes
-inline constexpr unsigned long kDefaultFileSizeLimit = 64ul << 20;             // bytes
-inline constexpr std::size_t kDefaultReadLimit = std::size_t{64} << 20;        // bytes
+inline constexpr std::size_t kDefaultOutputLimit = std::size_t{16} << 20;  // bytes
+inline constexpr unsigned long kDefaultFileSizeLimit = 64ul << 20;         // bytes
+inline constexpr std::size_t kDefaultReadLimit = std::size_t{64} << 20;    // bytes
 
 // The bounds of one run.
 struct RunLimits {
@@ -60,10 +61,10 @@ enum class StandardOutput { Pipe, Closed, Full, OldFile };
 inline constexpr const char* kOldOutputFile = "console.txt";
 
 struct RunOptions {
-  bool close_stdin = false;     // standard input closed instead of a pipe
+  bool close_stdin = false;      // standard input closed instead of a pipe
   bool as_unprivileged = false;  // drop to an unprivileged user first (the tests run as root in CI)
   StandardOutput standard_output = StandardOutput::Pipe;
-  bool close_stderr = false;    // standard error closed instead of a pipe
+  bool close_stderr = false;  // standard error closed instead of a pipe
   // When not 0: the largest file the program may write, in bytes; a write beyond it fails.
   // When 0: kDefaultFileSizeLimit, and a write beyond it ends the program and fails the test.
   unsigned long file_size_limit = 0;
@@ -72,6 +73,8 @@ struct RunOptions {
   // When not null: the build of grainmap with these host faults armed
   // (tests/support/grainmap_with_faults.cpp) runs instead of grainmap itself.
   const char* host_faults = nullptr;
+  // When not null: the directory the program runs in, relative to the sandbox; it must exist.
+  const char* working_directory = nullptr;
   RunLimits limits{};
 };
 
@@ -96,6 +99,13 @@ class BackgroundRun {
   BackgroundRun& operator=(const BackgroundRun&) = delete;
 
   void send_signal(int signal);
+  pid_t pid() const { return child_; }
+
+  // Polls `ready` until it holds. Gives up, failing the test, when the program ends first
+  // ("grainmap ended before <what>, with exit status 134"): a dead program never gives what
+  // the test waits for. Gives up at the run's deadline too. A program that ended is left for
+  // finish(), which still gives its result.
+  bool wait_until(const std::function<bool()>& ready, std::string_view what);
 
   // Reads both streams to their end and waits for the program to end, within the run's limits.
   RunResult finish();
@@ -126,6 +136,10 @@ RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::stri
 // the test runner inherited, files are held to `file_size_limit` (0: kDefaultFileSizeLimit, see
 // RunOptions), and the program dies with the test process.
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit);
+
+// How `child` ended, "exit status 0" or "signal 6 (Aborted)", without reaping it; nothing
+// while it runs.
+std::optional<std::string> end_of(pid_t child);
 
 // "60 s", "300 ms": a limit as the messages give it.
 std::string duration_text(std::chrono::milliseconds duration);
