@@ -60,10 +60,12 @@ std::atomic<bool> g_process_ending{false};
 // True for the first caller only: the process ends once.
 bool claim_process_end() { return !g_process_ending.exchange(true); }
 
-// The main thread's way to the end: it gives way to a console event already under way, or
-// to an end already claimed, and then only waits for the process to end.
+// The main thread's way to the end: a console event that has reached the process ends it
+// instead (on this thread, when it can only be taken here), and an end already claimed leaves
+// this thread only to wait for it.
 void claim_end_on_main_thread() {
-  if (host::console_event_arriving() || !claim_process_end()) host::wait_for_process_end();
+  host::give_way_to_console_event();
+  if (!claim_process_end()) host::wait_for_process_end();
 }
 
 // "%s (%i): %s": the severity prefix, the error number, the message with %d and %s filled in.

@@ -16,8 +16,9 @@
 //     no lock and waits for nothing.
 //  3. finish_run, after run_batch: nothing is written, status 0.
 // Whichever comes first wins. The main thread gives way to a console event that has already
-// reached the process: closing the console ends its input too, and the event's report is the
-// one the user must see.
+// reached the process, also one that only it can take (a signal sent to it alone), and, when
+// the console has gone, waits a bounded moment for one (host/console_events.h, 3): closing the
+// console ends its input too, and the event's report is the one the user must see.
 #pragma once
 
 #include <cstddef>

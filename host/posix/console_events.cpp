@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include "host/posix/descriptor.h"
+#include "host/process.h"
 
 namespace grainmap::host {
 namespace {
@@ -25,11 +26,25 @@ constexpr std::array<int, 3> kEventSignals{SIGINT, SIGQUIT, SIGHUP};
 // 128 + SIGINT: what a shell reports for a program the interrupt key stopped.
 constexpr std::uint32_t kInterruptedExitStatus = 128 + SIGINT;
 
+// How long the end of a run gives a hang-up to arrive once the terminal has gone: the kernel
+// sends SIGHUP to the session leader at once, and a shell passes it on to its jobs within a few
+// milliseconds. Ample for both, and short beside what a user waits for a closed window.
+constexpr int kHangUpAfterTerminalGoneMs = 500;
+
+// The standard streams that a terminal may hold: console input and output.
+constexpr std::array<int, 2> kConsoleStreams{STDIN_FILENO, STDOUT_FILENO};
+
 ConsoleEventHandler g_event_handler = nullptr;
-int g_event_signals = -1;  // signalfd of kEventSignals
-// Set as soon as an event signal is seen and before it is taken off the pending set, so that
-// at every moment either the signal is pending or this is set (console_event_arriving).
+sigset_t g_event_set;      // the event signals taken, blocked in every thread
+int g_event_signals = -1;  // signalfd of g_event_set
+// Which of kConsoleStreams were terminals when the listening began: a terminal that has hung
+// up no longer answers as one.
+std::array<bool, kConsoleStreams.size()> g_console_was_terminal{};
+// Set as soon as the event thread sees an event signal and before it takes it off the pending
+// set, so that at every moment either the signal is pending or this is set.
 std::atomic<bool> g_event_arriving{false};
+std::atomic<bool> g_event_taken{false};  // by the thread that runs the handler
+std::atomic<bool> g_waited_for_hang_up{false};
 std::atomic<bool> g_event_thread_has_own_table{false};
 
 // The event signals to take. A hang-up ignored by whoever started the process (nohup) stays
@@ -47,16 +62,48 @@ sigset_t event_signal_set() {
   return set;
 }
 
-bool is_empty(const sigset_t& set) {
-  return std::none_of(kEventSignals.begin(), kEventSignals.end(),
-                      [&set](int signal) { return sigismember(&set, signal) == 1; });
+bool any_event_signal_in(const sigset_t& set) {
+  return std::any_of(kEventSignals.begin(), kEventSignals.end(), [&set](int signal) {
+    return sigismember(&g_event_set, signal) == 1 && sigismember(&set, signal) == 1;
+  });
 }
 
-ConsoleEvent event_of_signal(std::uint32_t signal) {
+ConsoleEvent event_of_signal(int signal) {
   for (std::size_t i = 0; i < kEventSignals.size(); ++i) {
-    if (static_cast<std::uint32_t>(kEventSignals[i]) == signal) return static_cast<ConsoleEvent>(i);
+    if (kEventSignals[i] == signal) return static_cast<ConsoleEvent>(i);
   }
-  return ConsoleEvent::Interrupt;  // the descriptor delivers only kEventSignals
+  return ConsoleEvent::Interrupt;  // only the signals of g_event_set are ever taken
+}
+
+// The first event taken, on whichever thread, runs the handler; a later one finds the process
+// ending already.
+void run_handler_once(int signal) {
+  if (!g_event_taken.exchange(true)) g_event_handler(event_of_signal(signal));
+}
+
+// Pending for the calling thread: directed at it, or at the process.
+bool event_signal_pending() {
+  sigset_t pending;
+  return ::sigpending(&pending) == 0 && any_event_signal_in(pending);
+}
+
+// A console stream that was a terminal shows a hang-up: its other side was closed, or the
+// terminal hung up.
+bool console_terminal_gone() {
+  for (std::size_t i = 0; i < kConsoleStreams.size(); ++i) {
+    pollfd state{kConsoleStreams[i], 0, 0};
+    if (g_console_was_terminal[i] && ::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits at most `ms` for an event signal to become pending for the calling thread, without
+// taking it.
+void wait_for_event_signal(int ms) {
+  pollfd ready{g_event_signals, POLLIN, 0};
+  (void)::poll(&ready, 1, ms);
 }
 
 void* take_console_events(void*) {
@@ -72,11 +119,12 @@ void* take_console_events(void*) {
     pollfd ready{g_event_signals, POLLIN, 0};
     if (::poll(&ready, 1, -1) <= 0) continue;
     g_event_arriving.store(true);
+    // Blocks when the main thread took the signal meanwhile: that thread runs the handler.
     signalfd_siginfo taken;
     if (::read(g_event_signals, &taken, sizeof taken) != static_cast<ssize_t>(sizeof taken)) {
       continue;
     }
-    g_event_handler(event_of_signal(taken.ssi_signo));
+    run_handler_once(static_cast<int>(taken.ssi_signo));
   }
 }
 
@@ -95,16 +143,19 @@ bool start_event_thread() {
 }  // namespace
 
 void listen_for_console_events(ConsoleEventHandler handler) {
-  const sigset_t events = event_signal_set();
-  if (is_empty(events)) return;
+  g_event_set = event_signal_set();
+  if (!any_event_signal_in(g_event_set)) return;
   sigset_t before;
-  if (::pthread_sigmask(SIG_BLOCK, &events, &before) != 0) return;
+  if (::pthread_sigmask(SIG_BLOCK, &g_event_set, &before) != 0) return;
   // An inherited ignore would discard the signal before the event thread could take it.
   for (const int signal : kEventSignals) {
-    if (sigismember(&events, signal) == 1) std::signal(signal, SIG_DFL);
+    if (sigismember(&g_event_set, signal) == 1) std::signal(signal, SIG_DFL);
+  }
+  for (std::size_t i = 0; i < kConsoleStreams.size(); ++i) {
+    g_console_was_terminal[i] = ::isatty(kConsoleStreams[i]) == 1;
   }
   g_event_handler = handler;
-  const int signals = ::signalfd(-1, &events, SFD_CLOEXEC);
+  const int signals = ::signalfd(-1, &g_event_set, SFD_CLOEXEC);
   if (signals >= 0) g_event_signals = posix::clear_of_standard_streams(signals);
   if (g_event_signals >= 0 && start_event_thread()) return;
   if (g_event_signals >= 0) ::close(g_event_signals);
@@ -114,14 +165,24 @@ void listen_for_console_events(ConsoleEventHandler handler) {
 
 bool console_event_arriving() {
   if (g_event_signals < 0) return false;
-  sigset_t pending;
-  if (::sigpending(&pending) == 0) {
-    for (const int signal : kEventSignals) {
-      if (sigismember(&pending, signal) == 1) return true;
-    }
+  if (event_signal_pending() || g_event_arriving.load()) return true;
+  if (sigismember(&g_event_set, SIGHUP) == 1 && !g_waited_for_hang_up.exchange(true) &&
+      console_terminal_gone()) {
+    wait_for_event_signal(kHangUpAfterTerminalGoneMs);
   }
   // Read after the pending set: a signal taken off it meanwhile has set the mark first.
-  return g_event_arriving.load();
+  return event_signal_pending() || g_event_arriving.load();
+}
+
+void give_way_to_console_event() {
+  if (!console_event_arriving()) return;
+  // An event signal still pending (one directed at this thread alone never reaches the event
+  // thread) is taken here, and its handler ends the process from this thread. One the event
+  // thread took is that thread's to end with.
+  const timespec no_wait{0, 0};
+  const int signal = ::sigtimedwait(&g_event_set, nullptr, &no_wait);
+  if (signal > 0) run_handler_once(signal);
+  wait_for_process_end();
 }
 
 std::uint32_t interrupted_exit_status() { return kInterruptedExitStatus; }

@@ -94,6 +94,12 @@ bool console_event_arriving() {
   return g_event_arriving.load();
 }
 
+// Every event runs on a thread the host starts for it, never on the caller's: giving way is
+// waiting for that thread to end the process.
+void give_way_to_console_event() {
+  if (console_event_arriving()) wait_for_process_end();
+}
+
 std::uint32_t interrupted_exit_status() { return kControlCExit; }
 
 }  // namespace grainmap::host

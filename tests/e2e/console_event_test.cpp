@@ -17,6 +17,9 @@
 namespace grainmap::testing {
 namespace {
 
+// For runs that hung once: a fault must fail the test quickly, not at the default deadline.
+constexpr RunLimits kShortDeadline{.deadline = 5s};
+
 constexpr std::string_view kInterruptKey = "\x03";  // ^C
 constexpr std::string_view kQuitKey = "\x1c";       // ^backslash
 
@@ -36,8 +39,11 @@ void PrintTo(const EventCase& c, std::ostream* out) { *out << c.what; }
 const std::vector<EventCase> kEventCases = {
     {"interrupt key", [](TerminalRun& t) { t.type(kInterruptKey); }, "control-C", 130},
     {"quit key", [](TerminalRun& t) { t.type(kQuitKey); }, "control-BREAK", 1},
-    // Closing the terminal also ends console input; the event's report must still win.
-    {"terminal closed", [](TerminalRun& t) { t.hang_up(); }, "window-CLOSE", 2},
+    // Closing the terminal also ends console input: the read fails or ends, at times before the
+    // hang-up has reached the program. The event's report must still win (it once lost about
+    // one run in a thousand, with the failed read's report 39).
+    {"terminal closed and its input with it", [](TerminalRun& t) { t.hang_up(); }, "window-CLOSE",
+     2},
     {"interrupt signal", [](TerminalRun& t) { t.send_signal(SIGINT); }, "control-C", 130},
     {"quit signal", [](TerminalRun& t) { t.send_signal(SIGQUIT); }, "control-BREAK", 1},
     {"hang-up signal", [](TerminalRun& t) { t.send_signal(SIGHUP); }, "window-CLOSE", 2},
@@ -99,7 +105,7 @@ TEST(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
 // Started with hang-ups ignored (nohup), the run goes on after one and ends its own way.
 TEST(ConsoleEventIgnored, LeavesTheRunToItsOwnEnd) {
   Sandbox sandbox;
-  TerminalRun terminal(sandbox, {SIGHUP});
+  TerminalRun terminal(sandbox, {.ignored = {SIGHUP}});
   ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
   terminal.send_signal(SIGHUP);
   terminal.type("nofile\n");
@@ -112,13 +118,93 @@ TEST(ConsoleEventIgnored, LeavesTheRunToItsOwnEnd) {
 // the run with their report.
 TEST(ConsoleEventIgnored, InterruptIsTakenEvenWhenStartedIgnored) {
   Sandbox sandbox;
-  TerminalRun terminal(sandbox, {SIGINT, SIGQUIT});
+  TerminalRun terminal(sandbox, {.ignored = {SIGINT, SIGQUIT}});
   ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
   terminal.send_signal(SIGINT);
   const RunResult run = terminal.finish();
   EXPECT_EQ(run.err, event_report("control-C"));
   EXPECT_EQ(run.exit_status, 130);
 }
+
+// The kernel sends a terminal's hang-up to its session leader only; a shell passes it on to its
+// jobs a moment later. By then the program's read of the closed terminal has failed: the
+// event's report must win all the same.
+TEST(TerminalClosed, ItsEventWinsOverTheFailedReadWhenTheHangUpComesLate) {
+  Sandbox sandbox;
+  TerminalRun terminal(sandbox, {.hang_up_passed_on_after = 100ms, .limits = kShortDeadline});
+  ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
+  terminal.hang_up();
+  const RunResult run = terminal.finish();
+  EXPECT_EQ(run.err, event_report("window-CLOSE"));
+  EXPECT_EQ(run.exit_status, 2);
+}
+
+// A hang-up that never comes does not keep the run: it ends with the failed read's own report
+// (a failure or the end of console input, as the terminal gives it) a moment later.
+TEST(TerminalClosed, WithoutItsHangUpTheRunStillEnds) {
+  Sandbox sandbox;
+  TerminalRun terminal(sandbox, {.hang_up_passed_on_after = 60s, .limits = kShortDeadline});
+  ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
+  terminal.hang_up();
+  const RunResult run = terminal.finish();
+  EXPECT_TRUE(
+      run.err.starts_with("kavund: Input/output error\r\n"
+                          "kavund: severe (39): error during read, unit 5, file CONIN$\r\n") ||
+      run.err.starts_with("kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n"))
+      << run.err;
+  EXPECT_TRUE(run.exit_status == 39 || run.exit_status == 24) << run.exit_status;
+}
+
+// A signal sent to the main thread alone (tgkill) reaches no other thread: it waits, blocked,
+// until the main thread comes to its own end of the run, which then gives way to it. The main
+// thread once gave way by sleeping for the event thread, which could never take the signal,
+// and the run never ended.
+struct MainThreadCase {
+  const char* what;
+  int signal;
+  std::string typed;  // before console input ends
+  std::string event;
+  int exit_status;
+  std::string shown;
+};
+
+void PrintTo(const MainThreadCase& c, std::ostream* out) { *out << c.what; }
+
+const std::vector<MainThreadCase> kMainThreadCases = {
+    {"interrupt then end of input", SIGINT, "", "control-C", 130, kBannerAndPrompt},
+    {"quit then end of input", SIGQUIT, "", "control-BREAK", 1, kBannerAndPrompt},
+    {"hang up then end of input", SIGHUP, "", "window-CLOSE", 2, kBannerAndPrompt},
+    {"interrupt then a missing file", SIGINT, "missing\n", "control-C", 130, kBannerAndPrompt},
+    {"interrupt then a whole run", SIGINT, "s.txt\n", "control-C", 130,
+     kBannerAndPrompt + kClosingMessage},
+};
+
+class ConsoleEventOnTheMainThread : public ::testing::TestWithParam<MainThreadCase> {};
+
+TEST_P(ConsoleEventOnTheMainThread, WinsWhenTheRunEnds) {
+  const MainThreadCase& c = GetParam();
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  TerminalRun console(sandbox, {.console = Console::Pipes, .limits = kShortDeadline});
+  ASSERT_TRUE(console.wait_for_output(kBannerAndPrompt));
+  console.send_signal_to_main_thread(c.signal);
+  console.type(c.typed);
+  console.hang_up();
+  const RunResult run = console.finish();
+  EXPECT_EQ(run.err, event_report(c.event));
+  EXPECT_EQ(run.exit_status, c.exit_status);
+  EXPECT_EQ(run.out, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, ConsoleEventOnTheMainThread,
+                         ::testing::ValuesIn(kMainThreadCases),
+                         [](const ::testing::TestParamInfo<MainThreadCase>& param_info) {
+                           std::string name = param_info.param.what;
+                           for (char& ch : name) {
+                             if (ch == ' ') ch = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace grainmap::testing

@@ -1,17 +1,25 @@
 // Failures of the environment: the exact report on standard error, the exit status, and what
 // stays in grainmap.out. Runs the real program in a fresh directory for every case.
-#include <gtest/gtest.h>
-
-#include <cctype>
+#include <elf.h>
 #include <fcntl.h>
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <string_view>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +47,10 @@ class KeptOpen {
   }
   ~KeptOpen() {
     if (fd_ >= 0) ::close(fd_);
+  }
+
+  void write(std::string_view bytes) const {
+    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
  private:
@@ -416,6 +428,105 @@ TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
   EXPECT_EQ(run.exit_status, 47);
   EXPECT_EQ(sandbox.read("s.txt"), "40 20\n");
   EXPECT_EQ(sandbox.read("grainmap.out"), "old report\r\n");
+}
+
+// A routine's code in the program file, as its symbol table gives it.
+struct Routine {
+  std::uint64_t start = 0;
+  std::uint64_t size = 0;
+  std::string name;  // demangled
+};
+
+// The routines of the program file, read with the build's nm.
+std::vector<Routine> routines_of(const Sandbox& sandbox, const std::string& program) {
+  const RunResult listed =
+      run_shell(sandbox, std::string(GRAINMAP_NM) + " -C -S --defined-only '" + program + "'");
+  EXPECT_EQ(listed.exit_status, 0) << listed.err;
+  static const std::regex kCodeSymbol("([0-9a-f]+) ([0-9a-f]+) [tTwWi] (.*)");
+  std::vector<Routine> routines;
+  std::istringstream lines(listed.out);
+  std::smatch parts;
+  for (std::string line; std::getline(lines, line);) {
+    if (!std::regex_match(line, parts, kCodeSymbol)) continue;
+    routines.push_back(
+        {std::stoull(parts[1], nullptr, 16), std::stoull(parts[2], nullptr, 16), parts[3]});
+  }
+  return routines;
+}
+
+// The routine whose code holds a return address: one past a call that is a routine's last
+// instruction still belongs to it.
+const Routine* routine_at(const std::vector<Routine>& routines, std::uint64_t address) {
+  for (const Routine& routine : routines) {
+    if (address > routine.start && address <= routine.start + routine.size) return &routine;
+  }
+  return nullptr;
+}
+
+// The difference between where the program file's code is loaded in process `pid` and where
+// its symbol table puts it: the start of its first mapping, for a position-independent file.
+std::optional<std::uint64_t> load_bias(pid_t pid, const std::string& program) {
+  std::ifstream file(program, std::ios::binary);
+  Elf64_Ehdr header{};
+  file.read(reinterpret_cast<char*>(&header), sizeof header);
+  if (file && header.e_type == ET_EXEC) return 0;
+  if (!file || header.e_type != ET_DYN) return std::nullopt;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  // "start-end perms offset device inode path"
+  static const std::regex kMapping("([0-9a-f]+)-[0-9a-f]+ \\S+ 0+ \\S+ \\S+ +(.*)");
+  std::smatch parts;
+  for (std::string line; std::getline(maps, line);) {
+    if (std::regex_match(line, parts, kMapping) && parts[2] == program) {
+      return std::stoull(parts[1], nullptr, 16);
+    }
+  }
+  return std::nullopt;
+}
+
+// The first call line of the trace is report_fatal's own: its code address lies in
+// report_fatal, not one frame deeper (the walker's, or the host's under it) nor one shallower
+// (its caller's). The program reads its samples from a FIFO, so that the test learns where its
+// code is loaded while it waits there; the first report line then fails on a full device.
+TEST(FatalReportStackTrace, BeginsInTheReportingRoutine) {
+  if (std::string_view(GRAINMAP_NM).empty()) GTEST_SKIP() << "this build has no nm to read symbols";
+  Sandbox sandbox;
+  const std::string program = fs::canonical(grainmap_executable()).string();
+  const std::vector<Routine> routines = routines_of(sandbox, program);
+  ASSERT_TRUE(std::any_of(
+      routines.begin(), routines.end(),
+      [](const Routine& routine) { return routine.name.starts_with("grainmap::report_fatal("); }))
+      << "no report_fatal among the " << routines.size() << " routines of " << program;
+  ASSERT_EQ(::mkfifo(sandbox.path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/full", sandbox.path("grainmap.out"));
+  BackgroundRun run(sandbox, "fifo\n");
+  KeptOpen samples;
+  ASSERT_TRUE(run.wait_until(
+      [&] {
+        const int fifo = ::open(sandbox.path("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        samples = KeptOpen(fifo);
+        return fifo >= 0;
+      },
+      "opening the sample FIFO"));
+  const std::optional<std::uint64_t> bias = load_bias(run.pid(), program);
+  ASSERT_TRUE(bias) << "no mapping of " << program << " in process " << run.pid();
+  samples.write("40 20\n");
+  samples = KeptOpen();
+  const RunResult ended = run.finish();
+  ASSERT_EQ(
+      before_stack_trace(ended.err),
+      with_sandbox_path(
+          kNoSpace + "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
+          sandbox));
+  const std::optional<CallLine> first = first_call_line(ended.err);
+  ASSERT_TRUE(first) << ended.err;
+  EXPECT_EQ(first->module, kProgram);
+  // The trace shows the low 32 bits of the address; the program's code spans far less.
+  const std::uint64_t address = static_cast<std::uint32_t>(first->address - *bias);
+  const Routine* routine = routine_at(routines, address);
+  ASSERT_NE(routine, nullptr) << std::hex << "no routine at " << address << "\n" << ended.err;
+  EXPECT_TRUE(routine->name.starts_with("grainmap::report_fatal("))
+      << std::hex << "first call at " << address << ", in " << routine->name << "\n"
+      << ended.err;
 }
 
 }  // namespace

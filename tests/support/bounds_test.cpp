@@ -56,7 +56,7 @@ TEST(RunBounds, DeadlineKillsABackgroundRunThatNeverEnds) {
 
 TEST(RunBounds, DeadlineKillsATerminalRunThatNeverEnds) {
   Sandbox sandbox;
-  TerminalRun terminal(sandbox, {}, kShortDeadline);
+  TerminalRun terminal(sandbox, {.limits = kShortDeadline});
   EXPECT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
   EXPECT_NONFATAL_FAILURE(terminal.finish(), "grainmap did not end within 200 ms; killed");
 }

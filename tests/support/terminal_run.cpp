@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,24 +38,109 @@ std::string drain(int fd, std::size_t limit) {
   return got;
 }
 
+// In the child: grainmap itself, with standard error on `errors`.
+[[noreturn]] void exec_program(const Sandbox& sandbox, const ConsoleOptions& options, int errors) {
+  ::dup2(errors, STDERR_FILENO);
+  prepare_child(sandbox, false, 0);
+  for (const int signal : options.ignored) std::signal(signal, SIG_IGN);
+  exec_grainmap();
+}
+
+// Ends the calling process as `status` says the program ended.
+[[noreturn]] void end_as(int status) {
+  if (WIFSIGNALED(status)) {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+    std::signal(WTERMSIG(status), SIG_DFL);
+    ::kill(::getpid(), WTERMSIG(status));
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+}
+
+// In the child, the session leader of the terminal: runs grainmap as its own child, passes the
+// terminal's hang-up on to it `options.hang_up_passed_on_after` after it came, and ends as the
+// program ended (also when that was before the hang-up was passed on).
+[[noreturn]] void lead_session(const Sandbox& sandbox, const ConsoleOptions& options, int errors) {
+  ::dup2(errors, STDERR_FILENO);  // before prepare_child closes every other descriptor
+  prepare_child(sandbox, false, 0);
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGQUIT, SIG_IGN);
+  sigset_t taken;
+  sigemptyset(&taken);
+  sigaddset(&taken, SIGHUP);
+  sigaddset(&taken, SIGCHLD);
+  ::sigprocmask(SIG_BLOCK, &taken, nullptr);
+  const pid_t program = ::fork();
+  if (program < 0) ::_exit(126);
+  if (program == 0) exec_program(sandbox, options, STDERR_FILENO);
+  const auto delay = options.hang_up_passed_on_after;
+  const timespec pass_on_after{static_cast<time_t>(delay.count() / 1000),
+                               static_cast<long>(delay.count() % 1000) * 1'000'000};
+  bool hang_up_due = false;
+  for (;;) {
+    // The hang-up, once come, is held back for its delay, unless the program ends first.
+    const int signal = hang_up_due ? ::sigtimedwait(&taken, nullptr, &pass_on_after)
+                                   : ::sigwaitinfo(&taken, nullptr);
+    if (signal == SIGHUP) hang_up_due = true;
+    if (signal < 0 && errno == EAGAIN) {
+      ::kill(program, SIGHUP);
+      hang_up_due = false;
+    }
+    int status = 0;
+    if (::waitpid(program, &status, WNOHANG) == program) end_as(status);
+  }
+}
+
 }  // namespace
 
-TerminalRun::TerminalRun(const Sandbox& sandbox, std::initializer_list<int> ignored,
-                         RunLimits limits)
-    : limits_(limits), deadline_(std::chrono::steady_clock::now() + limits.deadline) {
+TerminalRun::TerminalRun(const Sandbox& sandbox, ConsoleOptions options)
+    : limits_(options.limits),
+      deadline_(std::chrono::steady_clock::now() + options.limits.deadline) {
   int errors[2];
   if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  child_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
-  if (child_ < 0) throw std::runtime_error("forkpty failed");
-  if (child_ == 0) {
-    make_terminal_plain(STDIN_FILENO);
-    ::dup2(errors[1], STDERR_FILENO);
-    prepare_child(sandbox, false, 0);
-    for (const int signal : ignored) std::signal(signal, SIG_IGN);
-    exec_grainmap();
+  if (options.console == Console::Terminal) {
+    start_on_terminal(sandbox, options, errors[1]);
+  } else {
+    start_on_pipes(sandbox, options, errors[1]);
   }
   ::close(errors[1]);
   errors_ = errors[0];
+}
+
+void TerminalRun::start_on_terminal(const Sandbox& sandbox, const ConsoleOptions& options,
+                                    int errors) {
+  int terminal = -1;
+  child_ = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child_ < 0) throw std::runtime_error("forkpty failed");
+  if (child_ == 0) {
+    make_terminal_plain(STDIN_FILENO);
+    if (options.hang_up_passed_on_after.count() != 0) lead_session(sandbox, options, errors);
+    exec_program(sandbox, options, errors);
+  }
+  input_ = terminal;
+  output_ = terminal;
+}
+
+void TerminalRun::start_on_pipes(const Sandbox& sandbox, const ConsoleOptions& options,
+                                 int errors) {
+  std::signal(SIGPIPE, SIG_IGN);  // typing to a program that has ended must not end the test
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  child_ = ::fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
+  if (child_ == 0) {
+    ::setsid();  // a session and process group of its own, without a terminal
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    exec_program(sandbox, options, errors);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  input_ = in[1];
+  output_ = out[0];
 }
 
 TerminalRun::~TerminalRun() {
@@ -63,8 +149,10 @@ TerminalRun::~TerminalRun() {
     ::kill(child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
   }
-  if (terminal_ >= 0) ::close(terminal_);
-  if (errors_ >= 0) ::close(errors_);
+  if (output_ != input_ && output_ >= 0) ::close(output_);
+  for (const int fd : {input_, errors_}) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 void TerminalRun::stop(const std::string& what) {
@@ -77,21 +165,25 @@ void TerminalRun::stop_at_deadline() {
   }
 }
 
-void TerminalRun::read_terminal(int timeout_ms) {
+void TerminalRun::read_console(int timeout_ms) {
   if (stopped_.stopped) return;
-  pollfd ready{terminal_, POLLIN, 0};
+  pollfd ready{output_, POLLIN, 0};
   if (::poll(&ready, 1, timeout_ms) <= 0) return;
   char chunk[4096];
-  const ssize_t n = ::read(terminal_, chunk, sizeof chunk);
+  const ssize_t n = ::read(output_, chunk, sizeof chunk);
   if (n > 0) shown_.append(chunk, static_cast<std::size_t>(n));
+  if (n == 0 && output_ != input_) {  // the end of the output pipe: nothing more to wait for
+    ::close(output_);
+    output_ = -1;
+  }
   if (shown_.size() > limits_.output_limit) {
-    stop("showed more than " + size_text(limits_.output_limit) + " on the terminal");
+    stop("showed more than " + size_text(limits_.output_limit) + " on the console");
   }
 }
 
 bool TerminalRun::wait_for_output(std::string_view text) {
   const bool shown = eventually([&] {
-    read_terminal(10);
+    read_console(10);
     stop_at_deadline();
     return stopped_.stopped || shown_.ends_with(text);
   });
@@ -99,25 +191,31 @@ bool TerminalRun::wait_for_output(std::string_view text) {
 }
 
 void TerminalRun::type(std::string_view keys) {
-  if (::write(terminal_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-    throw std::runtime_error("typing on the terminal failed");
+  if (::write(input_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("typing on the console failed");
   }
 }
 
 void TerminalRun::hang_up() {
-  ::close(terminal_);
-  terminal_ = -1;
+  ::close(input_);
+  if (output_ == input_) output_ = -1;
+  input_ = -1;
 }
 
 void TerminalRun::send_signal(int signal) { ::kill(child_, signal); }
 
+// A thread's id is the process id for its main thread.
+void TerminalRun::send_signal_to_main_thread(int signal) {
+  ::syscall(SYS_tgkill, child_, child_, signal);
+}
+
 RunResult TerminalRun::finish() {
   RunResult result;
-  // The terminal is read while waiting, so that the program never blocks on a full one.
+  // The console is read while waiting, so that the program never blocks on a full one.
   int status = 0;
   for (;;) {
-    if (terminal_ >= 0) {
-      read_terminal(10);
+    if (output_ >= 0) {
+      read_console(10);
     } else {
       const timespec pause{0, 10'000'000};
       ::nanosleep(&pause, nullptr);
@@ -128,9 +226,9 @@ RunResult TerminalRun::finish() {
   }
   child_ = -1;
   result.stopped = stopped_.stopped;
-  if (terminal_ >= 0 && !result.stopped) {
-    ::fcntl(terminal_, F_SETFL, O_NONBLOCK);
-    shown_ += drain(terminal_, limits_.output_limit);
+  if (output_ >= 0 && !result.stopped) {
+    ::fcntl(output_, F_SETFL, O_NONBLOCK);
+    shown_ += drain(output_, limits_.output_limit);
   }
   result.out = shown_;
   ::fcntl(errors_, F_SETFL, O_NONBLOCK);  // a pipe held open elsewhere must not keep the test
