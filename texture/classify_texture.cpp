@@ -4,8 +4,8 @@
 #include <array>
 #include <bit>
 
+#include "common/ieee_arithmetic.h"
 #include "common/record_bytes.h"
-#include "common/rounding.h"
 #include "texture/class_edges.h"
 #include "texture/class_grid.h"
 #include "texture/fixed_field.h"
@@ -53,12 +53,12 @@ ClassRows rows_holding(float sand, float clay) {
 }  // namespace
 
 ClassRows class_memberships(float sand, float clay) {
-  use_round_to_nearest();
+  const IeeeArithmetic arithmetic;
   return rows_holding(sand, clay);
 }
 
 TextureLabel classify_texture(float sand, float clay, RecordSink write_warning) {
-  use_round_to_nearest();
+  const IeeeArithmetic arithmetic;
   const ClassRows rows = rows_holding(sand, clay);
   if (rows == 0) {
     write_unknown_texture_warning(sand, clay, write_warning);

@@ -10,8 +10,9 @@
 //     `write_warning` before it returns: two records, an empty one and " Texture not found for "
 //     sand " sand and " clay " clay" with both values as fixed-point fields; each record is
 //     handed over whole, with its CR LF line end.
-//  4. Nothing carries over between calls. The polygon test rounds to nearest, which both set in
-//     the calling thread when another rounding mode is in force, and leave set.
+//  4. Nothing carries over between calls. Both compute in IEEE arithmetic whatever the calling
+//     thread's modes (a directed rounding mode, flush-to-zero, denormals-are-zero), and give the
+//     caller its own modes back (common/ieee_arithmetic.h).
 #pragma once
 
 #include <string_view>

@@ -1,21 +1,32 @@
 #include "texture/fixed_field.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 namespace grainmap {
 namespace {
 
-// |value| * 10 rounded to a whole number, an exact half away from zero. The product t is exact
-// in double: a float significand has 24 bits and 10 = 5 * 2 adds three, far below double's 53.
-// So is t + 0.5 whenever t >= 0.25 (both are multiples of 2^-29 below 2^17), and below that the
-// sum stays under 0.75 however it is rounded: truncating it rounds t, halves up, in every
-// rounding mode. Callers pass |value| < 1e4.
-std::uint32_t rounded_tenths(float magnitude) {
-  return static_cast<std::uint32_t>(static_cast<double>(magnitude) * 10.0 + 0.5);
+// The field is worked out from the value's bits alone, with no floating-point operation: the
+// calling thread's modes (rounding, flush-to-zero, denormals-are-zero, traps) cannot change it,
+// and it raises no exception flag.
+constexpr std::uint32_t kSignBit = 0x80000000;
+constexpr std::uint32_t kSmallestNormal = 0x00800000;  // the bits of 2^-126
+constexpr std::uint32_t kTenThousand = std::bit_cast<std::uint32_t>(1e4f);
+
+// |value| * 10 rounded to a whole number, an exact half away from zero, from the magnitude's
+// bits. A normal float is m * 2^(e - 150), m its 24-bit significand with the leading bit and e
+// its biased exponent, so the tenths are m * 10 / 2^s with s = 150 - e, exactly: adding 2^(s-1)
+// before the shift rounds them, halves up. m * 10 is below 2^28, so from s = 29 on (zero
+// included, s = 150) the result is 0. Callers pass zero or a normal magnitude below 1e4
+// (s >= 10).
+std::uint32_t rounded_tenths(std::uint32_t magnitude) {
+  constexpr std::uint32_t kLargestShiftWithTenths = 28;
+  const std::uint32_t shift = 150 - (magnitude >> 23);
+  if (shift > kLargestShiftWithTenths) return 0;
+  const std::uint64_t significand = (magnitude & (kSmallestNormal - 1)) | kSmallestNormal;
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  return static_cast<std::uint32_t>((significand * 10 + half) >> shift);
 }
 
 char digit(std::uint64_t value) { return static_cast<char>('0' + value); }
@@ -29,11 +40,13 @@ std::uint64_t in_place(int place, char character) {
 // The five characters of the field in one integer, the first in its lowest byte.
 std::uint64_t field_characters(float value) {
   constexpr std::uint64_t kOverflow = 0x2A2A2A2A2A;  // "*****"
-  const float magnitude = std::fabs(value);
-  const bool subnormal = magnitude < std::numeric_limits<float>::min() && magnitude != 0.0f;
-  if (!(magnitude < 1e4f) || subnormal) return kOverflow;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude = bits & ~kSignBit;
+  // The order of the bits is the order of the magnitudes; infinities and NaNs lie above 1e4.
+  const bool subnormal = magnitude != 0 && magnitude < kSmallestNormal;
+  if (magnitude >= kTenThousand || subnormal) return kOverflow;
   const std::uint32_t tenths = rounded_tenths(magnitude);
-  const bool negative = std::signbit(value) && tenths != 0;
+  const bool negative = (bits & kSignBit) != 0 && tenths != 0;
   // "999.9" and "-99.9" are the widest that fit.
   if (tenths > 9999 || (negative && tenths > 999)) return kOverflow;
 

@@ -11,8 +11,9 @@
 //  4. "*****" when the text would be longer than 5 characters (1000.0 or more, -100.0 or less
 //     after rounding; 999.95 is stored as 999.9500122 and so gives "*****"), for subnormal values,
 //     and for infinities and NaNs.
-//  5. The rounding mode of the calling thread does not matter: the field's only arithmetic is
-//     exact, or truncated where it is not (fixed_field.cpp).
+//  5. The field is worked out from the value's bits with integer arithmetic alone: the calling
+//     thread's floating-point modes (rounding, flush-to-zero, denormals-are-zero, traps) do not
+//     matter, no exception flag is raised, and no guard is needed (fixed_field.cpp).
 #pragma once
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "texture/inside_polygon.h"
 
-#include "common/rounding.h"
+#include "common/ieee_arithmetic.h"
 #include "texture/polygon_edge.h"
 
 namespace grainmap {
@@ -56,7 +56,7 @@ class Crossings {
 bool inside_polygon(std::span<const Vertex> vertices, std::int32_t vertex_count, float sand,
                     float clay) {
   if (vertex_count < 3) return false;
-  use_round_to_nearest();
+  const IeeeArithmetic arithmetic;
   Crossings crossings(sand, clay);
   Vertex previous = vertices[static_cast<std::size_t>(vertex_count - 1)];
   for (std::int32_t i = 0; i < vertex_count; ++i) {

@@ -16,8 +16,10 @@
 //  4. A point whose products differ only by rounding is not on the boundary: it counts as below
 //     the edge. The result for NaN or infinite coordinates is unspecified (the reader never
 //     yields them).
-//  5. The operations round to nearest, which inside_polygon sets in the calling thread when
-//     another rounding mode is in force, and leaves set.
+//  5. The operations are IEEE's whatever the calling thread's modes (a directed rounding mode,
+//     flush-to-zero, denormals-are-zero): inside_polygon sets round to nearest with subnormals
+//     kept for the call when other modes are in force, and gives the caller its own back
+//     (common/ieee_arithmetic.h).
 #pragma once
 
 #include <bit>

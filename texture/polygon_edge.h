@@ -32,8 +32,8 @@ constexpr PolygonEdge polygon_edge(Vertex previous, Vertex current) {
           static_cast<double>(right.clay) - static_cast<double>(left.clay)};
 }
 
-// The same test as inside_polygon, over the polygon's edges in order. The caller has set round
-// to nearest (common/rounding.h).
+// The same test as inside_polygon, over the polygon's edges in order. The caller holds IEEE
+// arithmetic (common/ieee_arithmetic.h).
 bool inside_edges(std::span<const PolygonEdge> edges, float sand, float clay);
 
 }  // namespace grainmap

@@ -5,7 +5,7 @@
 #include <bit>
 #include <optional>
 
-#include "common/rounding.h"
+#include "common/ieee_arithmetic.h"
 
 namespace grainmap {
 namespace {
@@ -145,7 +145,7 @@ RoundedFloat signed_result(std::uint32_t magnitude_bits, bool negative) {
 
 // Few digits and a small power of ten: both factors are exact floats, so one IEEE multiply or
 // divide rounds the exact value once, correctly (float arithmetic done in float, rounded to
-// nearest: common/rounding.h).
+// nearest: common/ieee_arithmetic.h).
 std::optional<float> exact_float_product(std::span<const std::uint8_t> digits,
                                          std::int64_t power_of_ten) {
   constexpr std::uint32_t kMaxExactInteger = 1u << kSignificandBits;

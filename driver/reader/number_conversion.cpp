@@ -83,12 +83,14 @@ int without_trailing_zeros(const Mantissa& mantissa) {
 }  // namespace
 
 std::optional<float> plain_decimal_value(std::string_view text) {
+  const IeeeArithmetic arithmetic;
   const PlainDecimal plain = scan_plain_decimal(text);
   if (!plain.ok || plain.length != text.size()) return std::nullopt;
   return plain.value;
 }
 
 Conversion convert_number(std::string_view text) {
+  const IeeeArithmetic arithmetic;
   if (const std::optional<float> plain = plain_decimal_value(text)) return {*plain, true};
   return detail::convert_number_in_general(text);
 }

@@ -17,6 +17,9 @@
 //  5. The value is then rounded once, correctly, as decimal_to_float.h says: ties to even,
 //     subnormals kept, zero of the number's sign on underflow, an error beyond 3.4028235e38.
 //  6. Never allocates; linear in the length of the text, however long.
+//  7. convert_number and plain_decimal_value compute in IEEE arithmetic whatever the caller's
+//     modes, and give the caller its modes back (common/ieee_arithmetic.h); scan_plain_decimal and
+//     the general path leave that to their caller.
 #pragma once
 
 #include <array>
@@ -25,7 +28,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/rounding.h"
+#include "common/ieee_arithmetic.h"
 #include "driver/reader/number_text.h"
 
 namespace grainmap {
@@ -56,8 +59,8 @@ struct PlainDecimal {
 };
 
 // Its digits form an exact float N (9999999 < 2^24) and its point an exact power of ten, so one
-// IEEE division in float (common/rounding.h) gives the correctly rounded value, exactly as the
-// general path would.
+// IEEE division in float (common/ieee_arithmetic.h) gives the correctly rounded value, exactly as
+// the general path would.
 inline PlainDecimal scan_plain_decimal(std::string_view text) {
   constexpr std::size_t kMaxPlainDigits = 7;
   static constexpr std::array<float, kMaxPlainDigits + 1> kPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f,

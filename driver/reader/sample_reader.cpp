@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/rounding.h"
+#include "common/ieee_arithmetic.h"
 #include "driver/reader/number_conversion.h"
 #include "driver/reader/number_text.h"
 #include "driver/reader/plain_line.h"
@@ -375,7 +375,7 @@ SampleRead scan_sample(RecordReader& reader, std::string_view first_line) {
 }  // namespace detail
 
 SampleRead read_sample(RecordReader& reader) {
-  use_round_to_nearest();
+  const IeeeArithmetic arithmetic;
   const Record first = reader.next_record();
   if (first.kind == Record::EndOfFile) return {kEndOfFile, {}};
   if (first.kind == Record::Failure) return {error(first.status), {}};

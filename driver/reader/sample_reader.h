@@ -37,8 +37,9 @@
 //     - A result halfway between two subnormal neighbours cannot arise from 27 digits; the
 //       conversion would round it to even like any other tie (decimal_to_float.h).
 //  9. No allocation: lines are scanned in place in the reader's buffer.
-// 10. Values are converted in round-to-nearest, which read_sample sets in the calling thread
-//     when another rounding mode is in force, and leaves set.
+// 10. Values are converted in IEEE arithmetic whatever the calling thread's modes (a directed
+//     rounding mode, flush-to-zero, denormals-are-zero); read_sample gives the caller its own
+//     modes back (common/ieee_arithmetic.h).
 #pragma once
 
 #include <cstdint>
