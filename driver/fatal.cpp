@@ -164,6 +164,7 @@ void on_console_event(host::ConsoleEvent event) {
 }
 
 void prepare_process_ends() {
+  host::report_writes_without_reader();
   host::prepare_call_stack_walk();
   host::listen_for_console_events(on_console_event);
 }

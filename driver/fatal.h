@@ -19,6 +19,8 @@
 // reached the process, also one that only it can take (a signal sent to it alone), and, when
 // the console has gone, waits a bounded moment for one (host/console_events.h, 3): closing the
 // console ends its input too, and the event's report is the one the user must see.
+// A write to a pipe whose reader has gone fails as any write does (38 for the console), rather
+// than ending the process without a report.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +43,9 @@ void fatal_on_failure(const ConnectionResult& result);
 
 void on_console_event(host::ConsoleEvent event);
 
-// Before run_batch: registers on_console_event with the host, and loads ahead what a stack
-// trace needs, so that a report can be made when memory has run out.
+// Before run_batch: has the host report writes without a reader as failures, registers
+// on_console_event with the host, and loads ahead what a stack trace needs, so that a report
+// can be made when memory has run out.
 void prepare_process_ends();
 
 }  // namespace grainmap

@@ -5,6 +5,12 @@
 
 namespace grainmap::host {
 
+// At the start of the run, before anything is written: a write to a pipe (or socket) whose
+// reader has gone then fails with the host's reason, as any failed write does, instead of the
+// host ending the process on the spot without a report (POSIX: SIGPIPE is ignored; Windows has
+// no such signal, and its write fails already).
+void report_writes_without_reader();
+
 // Lets another thread run before this one goes on.
 void yield_processor();
 

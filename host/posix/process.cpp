@@ -3,7 +3,13 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <csignal>
+
 namespace grainmap::host {
+
+// The write then fails with EPIPE. Ignoring is process-wide and passes to every thread; the
+// program starts no other program that could inherit it.
+void report_writes_without_reader() { std::signal(SIGPIPE, SIG_IGN); }
 
 void yield_processor() { ::sched_yield(); }
 

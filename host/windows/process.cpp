@@ -5,6 +5,9 @@
 
 namespace grainmap::host {
 
+// WriteFile to a pipe whose reader has gone fails with its own reason: no signal to set aside.
+void report_writes_without_reader() {}
+
 void yield_processor() { ::Sleep(0); }
 
 void wait_for_process_end() {

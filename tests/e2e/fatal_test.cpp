@@ -264,6 +264,12 @@ const std::vector<FatalCase> kFatalCases = {
     {"standard output full", a_sample, "s.txt\n", {.standard_output = StandardOutput::Full},
      kNoSpace + "kavund: severe (38): error during write, unit 6, file CONOUT$\r\n", 38,
      ConsoleShows::Nothing},
+    // `grainmap | head -1` once head has ended: a failed write like any other, not the end of
+    // the process by SIGPIPE, without a report and with the status 141.
+    {"standard output a pipe without reader", a_sample, "s.txt\n",
+     {.standard_output = StandardOutput::ReaderGone},
+     "kavund: Broken pipe\r\nkavund: severe (38): error during write, unit 6, file CONOUT$\r\n",
+     38, ConsoleShows::Nothing},
     {"standard input empty", a_sample, "", {},
      "kavund: severe (24): end-of-file during read, unit 5, file CONIN$\r\n", 24},
     {"standard input closed", a_sample, "", {.close_stdin = true},

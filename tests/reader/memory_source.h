@@ -1,12 +1,16 @@
-// A sample file in memory, read through the same ByteSource the driver gives the reader.
+// A sample file in memory, read through the same ByteSource the driver gives the reader; a
+// line in memory that ends where its block ends.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +54,26 @@ class MemorySource {
   bool one_byte_reads_;
   std::size_t offset_ = 0;
   std::vector<std::size_t> asked_;
+};
+
+// One line in a heap block of its own, so that the line ends where the block does: a read past
+// the line's end leaves the block, and AddressSanitizer stops the test there. With `past_end`,
+// the block holds one byte more behind the line, outside the view: a read past the end then
+// sees that byte, chosen to change what the line says, so that an optimised build without the
+// sanitizer reads the line wrongly too.
+class LineAtBlockEnd {
+ public:
+  explicit LineAtBlockEnd(std::string_view line, std::optional<char> past_end = std::nullopt)
+      : size_(line.size()), block_(new char[line.size() + (past_end ? 1 : 0)]) {
+    std::copy(line.begin(), line.end(), block_.get());
+    if (past_end) block_[size_] = *past_end;
+  }
+
+  std::string_view line() const { return {block_.get(), size_}; }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> block_;
 };
 
 }  // namespace grainmap::testing

@@ -4,11 +4,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "driver/reader/plain_line.h"
 #include "driver/reader/sample_reader.h"
 #include "tests/reader/memory_source.h"
 
@@ -248,6 +250,124 @@ TEST(ReadSample, QuotedTexts) {
       {"'40 20\n50 10\n", {kEnd}},
       {"40 \"20\n", {kEnd}},
       {"'it''s 20\n", {kEnd}},
+  });
+}
+
+// A call that starts on `first_line` as read_sample starts on a line it has taken (the plain
+// line first, else the full scan), with the rest of the file behind it; then calls as the
+// driver makes them until EndOfFile.
+std::vector<Read> read_all_from(std::string_view first_line, std::string_view rest) {
+  MemorySource file{std::string(rest)};
+  RecordReader reader(file.source());
+  const std::optional<SamplePair> plain = read_plain_pair(first_line);
+  SampleRead read =
+      plain ? SampleRead{{ReadOutcome::Ok, 0}, *plain} : detail::scan_sample(reader, first_line);
+  std::vector<Read> reads;
+  for (int call = 0; call < 1000; ++call) {
+    reads.push_back({read.outcome.kind, read.outcome.status, read.pair.sand, read.pair.clay});
+    if (read.outcome.kind == ReadOutcome::EndOfFile) break;
+    read = read_sample(reader);
+  }
+  return reads;
+}
+
+struct LineEndCase {
+  std::string line;  // the line a call begins on; what the case is about is at its very end
+  std::string rest;  // the lines after it
+  std::vector<Read> reads;
+};
+
+// Each line is read with nothing readable behind its last character (the line ends its heap
+// block: AddressSanitizer stops a read past it), and with a byte behind it that a read past the
+// end would take for an apostrophe, a quotation mark, a truth letter or a point. Then the same
+// file through the record reader, with and without its last line end.
+void expect_line_end_cases(const std::vector<LineEndCase>& cases) {
+  const std::optional<char> kPastEnd[] = {std::nullopt, '\'', '"', 'T', 'f', '.'};
+  for (const LineEndCase& c : cases) {
+    for (const std::optional<char> past_end : kPastEnd) {
+      const LineAtBlockEnd block(c.line, past_end);
+      EXPECT_EQ(read_all_from(block.line(), c.rest), c.reads)
+          << "line: \"" << c.line << "\", then \"" << c.rest
+          << "\", byte past its end: " << (past_end ? std::string(1, *past_end) : "none");
+    }
+    EXPECT_EQ(read_all(c.line + "\n" + c.rest), c.reads) << "file: \"" << c.line << "\n"
+                                                         << c.rest << "\"";
+    if (c.rest.empty()) {
+      EXPECT_EQ(read_all(c.line), c.reads) << "file: \"" << c.line << "\"";
+    }
+  }
+}
+
+// A doubled mark stands for one mark even as the last two characters of a line; a single mark
+// there closes the text. Only the text's own mark counts.
+TEST(ReadSample, QuotedTextAtTheEndOfALine) {
+  expect_line_end_cases({
+      {"'ab''", "c' 20\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"\"ab\"\"", "c\" 20\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 'ab''", "c'\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 \"ab\"\"", "c\"\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 \"ab''", "c\"\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 'ab\"\"", "c'\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      // The text goes on to the end of the file.
+      {"'ab''", "", {kEnd}},
+      {"40 'ab''", "", {kEnd}},
+      {"40 \"ab\"\"", "", {kEnd}},
+      {"40 '''''", "", {kEnd}},
+      // A closing mark as the last character.
+      {"40 'ab'", "50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 \"ab\"", "50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 ''", "50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 ''''", "50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"''", "20\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"'ab'", "", {kEnd}},
+  });
+  // The same on a later line of the text.
+  expect_cases({
+      {"'a\nb''\nc' 20\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 \"a\nb\"\"\nc\"\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+      {"40 'a\nb''", {kEnd}},
+      {"'a\nb'\n20\n50 10\n", {kConversion, ok(50, 10), kEnd}},
+  });
+}
+
+// A point followed by a truth letter is a truth value even as the last two characters of a
+// line; a lone point there is a number, zero.
+TEST(ReadSample, PointAtTheEndOfALine) {
+  expect_line_end_cases({
+      {"20 .t", "50 10\n", {ok(20, -1), ok(50, 10), kEnd}},
+      {"20 .T", "", {ok(20, -1), kEnd}},
+      {"20 .F", "50 10\n", {ok(20, 0), ok(50, 10), kEnd}},
+      {"20 .f", "", {ok(20, 0), kEnd}},
+      {".T", "20\n50 10\n", {ok(-1, 20), ok(50, 10), kEnd}},
+      {".f", "20\n", {ok(0, 20), kEnd}},
+      {"2*.t", "", {ok(-1, -1), kEnd}},
+      {"20 .", "50 10\n", {ok(20, 0), ok(50, 10), kEnd}},
+      {"20 -.", "", {ok(20, 0), kEnd}},
+      {".", "20\n50 10\n", {ok(0, 20), ok(50, 10), kEnd}},
+      {"2*.", "", {ok(0, 0), kEnd}},
+      {"20 t", "", {ok(20, -1), kEnd}},
+  });
+  // The same on a later line of the call.
+  expect_cases({
+      {"20\n.t\n", {ok(20, -1), kEnd}},
+      {"20\n.F\n50 10\n", {ok(20, 0), ok(50, 10), kEnd}},
+      {"20\n.\n50 10\n", {ok(20, 0), ok(50, 10), kEnd}},
+      {"\n.\n.T", {ok(0, -1), kEnd}},
+  });
+}
+
+// The other checks at a line's very end: a repeat's asterisk, a comma, an exponent letter, a
+// pair's unfinished tail.
+TEST(ReadSample, OtherItemsAtTheEndOfALine) {
+  expect_line_end_cases({
+      {"40 2*", "", {ok(40, 0), kEnd}},
+      {"40,", "20\n", {ok(40, 20), kEnd}},
+      {"40 ,", ",20\n", {ok(40, 0), kEnd}},
+      {"40 5e", "", {ok(40, 5), kEnd}},
+      {"(40,1", "20\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"(40,1e", "20\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"(40,", "1) 20\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"(40", ",1) 20\n", {ok(40, 20), kEnd}},
   });
 }
 

@@ -84,7 +84,8 @@ void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long f
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (const int signal : {SIGINT, SIGQUIT, SIGHUP}) std::signal(signal, SIG_DFL);
+  // SIGPIPE too: the test runner ignores it for itself, and an ignored signal is inherited.
+  for (const int signal : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
   // A limit of the test's own makes the write fail; the default one ends the program with
   // SIGXFSZ, which check_file_size reports.
   const rlimit limit{file_size_limit != 0 ? file_size_limit : kDefaultFileSizeLimit,
@@ -156,6 +157,13 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
     case StandardOutput::Full: {
       const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
       if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
+      break;
+    }
+    case StandardOutput::ReaderGone: {
+      int ends[2];
+      if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(126);
+      ::close(ends[0]);
+      ::close(ends[1]);
       break;
     }
     case StandardOutput::OldFile: {

@@ -57,7 +57,9 @@ class Sandbox {
 
 // Where the program's standard output goes. Full: /dev/full, where every write fails.
 // OldFile: kOldOutputFile in the sandbox, opened for writing without emptying it first.
-enum class StandardOutput { Pipe, Closed, Full, OldFile };
+// ReaderGone: a pipe whose read end was closed before the program started (`| head -1` once
+// head has ended).
+enum class StandardOutput { Pipe, Closed, Full, OldFile, ReaderGone };
 inline constexpr const char* kOldOutputFile = "console.txt";
 
 struct RunOptions {
@@ -132,8 +134,8 @@ RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::stri
 
 // In a child about to run the program: only the standard streams stay open, the current
 // directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
-// fails), the console-event signals have their default actions and are not blocked, whatever
-// the test runner inherited, files are held to `file_size_limit` (0: kDefaultFileSizeLimit, see
+// fails), the console-event signals and SIGPIPE have their default actions and are not
+// blocked, whatever the test runner inherited or set for itself, files are held to `file_size_limit` (0: kDefaultFileSizeLimit, see
 // RunOptions), and the program dies with the test process.
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit);
 
