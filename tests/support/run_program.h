@@ -135,8 +135,9 @@ RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::stri
 // In a child about to run the program: only the standard streams stay open, the current
 // directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
 // fails), the console-event signals and SIGPIPE have their default actions and are not
-// blocked, whatever the test runner inherited or set for itself, files are held to `file_size_limit` (0: kDefaultFileSizeLimit, see
-// RunOptions), and the program dies with the test process.
+// blocked, whatever the test runner inherited or set for itself, files are held to
+// `file_size_limit` (0: kDefaultFileSizeLimit, see RunOptions), and the program dies with the
+// test process.
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit);
 
 // How `child` ended, "exit status 0" or "signal 6 (Aborted)", without reaping it; nothing
