@@ -2,9 +2,12 @@
 //
 // The first input byte chooses how the file arrives: its low three bits cap the bytes per read
 // (0: no cap, else 1 to 7, as short reads on a pipe), bit 3 asks for one-byte reads (standard
-// input), bit 4 bounds the buffer at four blocks (a line too long to hold, status 22). The rest
-// is the file. Beyond the sanitizers' checks it traps when a call breaks the contract: an
-// outcome with a status no rule gives, or more calls than lines before the end of the file.
+// input), bit 4 bounds the buffer at its first block (a line of a block or more cannot be held:
+// status 22, and the next call skips the rest of it). The rest is the file. The bound is one
+// block so that the inputs reaching status 22 stay small: read one byte at a time, as standard
+// input is, every byte of a long line costs a read. Beyond the sanitizers' checks it traps when
+// a call breaks the contract: an outcome with a status no rule gives, or more calls than lines
+// before the end of the file.
 // On every line it also holds the two shortcuts to the paths they stand in for: a plain line
 // reads as the full scan reads it, and a plain decimal converts as the general conversion does.
 #include <algorithm>
@@ -98,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzFile file{data + 1, size - 1, 0, cap == 0 ? std::numeric_limits<std::size_t>::max() : cap};
   const bool one_byte_reads = (mode & 8u) != 0;
   const std::size_t capacity_limit =
-      (mode & 16u) != 0 ? 4 * grainmap::kReadBlockSize : std::numeric_limits<std::size_t>::max();
+      (mode & 16u) != 0 ? grainmap::kReadBlockSize : std::numeric_limits<std::size_t>::max();
   grainmap::RecordReader reader({read_fuzz_file, &file, one_byte_reads}, capacity_limit);
   reader.set_line_tap({check_shortcuts, nullptr});
 
