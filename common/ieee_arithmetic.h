@@ -62,12 +62,14 @@ inline void set(Modes modes) { std::fesetround(modes); }
 class IeeeArithmetic {
  public:
   IeeeArithmetic() : callers_(float_modes::current()) {
-    if (callers_ != float_modes::kIeee) [[unlikely]]
+    if (callers_ != float_modes::kIeee) [[unlikely]] {
       float_modes::set(float_modes::kIeee);
+    }
   }
   ~IeeeArithmetic() {
-    if (callers_ != float_modes::kIeee) [[unlikely]]
+    if (callers_ != float_modes::kIeee) [[unlikely]] {
       float_modes::set(callers_);
+    }
   }
   IeeeArithmetic(const IeeeArithmetic&) = delete;
   IeeeArithmetic& operator=(const IeeeArithmetic&) = delete;
