@@ -115,7 +115,10 @@ bool is_standard_stream(const FileConnection& connection) {
   return connection.number == kConsoleInput || connection.number == kConsoleOutput;
 }
 
-// Marks a connection busy for the length of one operation on it.
+// Marks a connection busy for the length of one operation on it. The operation loads the
+// connection's handle only after the mark is set, and the exit sequence takes the handle
+// before it reads the mark (both sequentially consistent): so either the sequence sees the
+// mark, or the operation finds no handle; it never uses one the sequence closes.
 class BusyMark {
  public:
   explicit BusyMark(FileConnection& connection) : connection_(connection) {
@@ -229,9 +232,11 @@ bool reads_standard_input(std::int32_t number) {
 void run_exit_sequence() {
   if (g_exit_sequence_ran.exchange(true)) return;
   for (FileConnection* connection : {&g_sample_file, &g_report_file}) {
-    if (connection->busy.load()) continue;
+    // The handle first, then the mark (BusyMark). A handle taken from a busy connection may be
+    // in use: it is not closed, and not put back either, since the process is ending and
+    // nothing is to start on it any more; the end of the process releases it.
     const host::Handle handle = connection->handle.exchange(host::kNoHandle);
-    if (handle != host::kNoHandle) (void)host::close_file(handle);
+    if (handle != host::kNoHandle && !connection->busy.load()) (void)host::close_file(handle);
   }
 }
 

@@ -37,13 +37,16 @@
 //     input, giving `interrupted` when the host aborted it. Their failures are returned with
 //     the reason saved; whether they end the run is the caller's to say.
 //  8. disconnect_file closes the file and keeps it on disk unchanged; a failed close is 28.
-//  9. run_exit_sequence closes every file connection still open, except one that is busy at
-//     that moment, and does its work at most once; a close that fails is not reported (the
-//     process is ending with a report of its own). It may run on the console-event thread: it
-//     takes no lock and waits for nothing. Every operation marks its connection busy while it
-//     is under way, so that where that thread shares the program's handles (Windows) the
-//     sequence never closes a handle in use; where it does not (POSIX: host/console_events.h)
-//     the sequence run there releases nothing, and the end of the process releases the files.
+//  9. run_exit_sequence takes the handle of every file connection still open and closes it,
+//     unless the connection is busy at that moment: that handle is left to the end of the
+//     process, which releases it. It does its work at most once; a close that fails is not
+//     reported (the process is ending with a report of its own). It may run on the
+//     console-event thread: it takes no lock and waits for nothing. Every operation marks its
+//     connection busy before it loads the handle, so that where that thread shares the
+//     program's handles (Windows) the sequence never closes a handle in use, and an operation
+//     that starts after it finds no handle at all; where it does not (POSIX:
+//     host/console_events.h) the sequence run there releases nothing, and the end of the
+//     process releases the files.
 #pragma once
 
 #include <atomic>
