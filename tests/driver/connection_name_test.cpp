@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -69,6 +70,32 @@ TEST(ReportedName, IsTheAbsolutePathWhenItIsShorterThan256Characters) {
   const std::string too_long = longest + "n";
   EXPECT_EQ(reported(too_long), too_long);
   EXPECT_EQ(reported(path_of({"x" + std::string(200, kSeparator) + "y"})), path_of({"x", "y"}));
+}
+
+// The current directory for the length of a test, given back at its end.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& directory)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~InDirectory() { std::filesystem::current_path(saved_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+// A relative name, whose absolute path differs from it: at the root, a name of n characters
+// has an absolute path of n + the root's characters.
+TEST(ReportedName, IsTheNameAsTypedWhenItsAbsolutePathHas256CharactersOrMore) {
+  const InDirectory at_the_root{std::filesystem::path(kRoot)};
+  for (const std::size_t absolute_length : {254u, 255u, 256u, 257u}) {
+    const std::string name(absolute_length - kRoot.size(), 'n');
+    const std::string reported(reported_name(trim_connection_name(name)).view());
+    EXPECT_EQ(reported, absolute_length < 256 ? path_of({name}) : name) << absolute_length;
+  }
 }
 
 }  // namespace

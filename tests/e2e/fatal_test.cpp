@@ -436,6 +436,31 @@ TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
   EXPECT_EQ(sandbox.read("grainmap.out"), "old report\r\n");
 }
 
+// The report names the sample file by its absolute path only when that is shorter than 256
+// characters; from 256 on it names it as typed. The program runs deep in the sandbox, so
+// that the typed name's absolute path has the length of the case.
+class FatalReportNameLength : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FatalReportNameLength, ShowsTheAbsolutePathOnlyBelow256Characters) {
+  const std::size_t length = GetParam();
+  Sandbox sandbox;
+  const std::string typed = "nofile";
+  const std::string sandbox_path = fs::canonical(sandbox.dir()).string();
+  const std::size_t around = sandbox_path.size() + 1 + 1 + typed.size();  // the slashes too
+  if (around + 1 > length) GTEST_SKIP() << "the sandbox's path is too long: " << sandbox_path;
+  const std::string directory = sandbox.make_directory_of_length(length - around);
+  const std::string absolute = sandbox_path + "/" + directory + "/" + typed;
+  ASSERT_EQ(absolute.size(), length);
+  const RunResult run =
+      run_grainmap(sandbox, typed + "\n", {.working_directory = directory.c_str()});
+  EXPECT_EQ(before_stack_trace(run.err), "kavund: severe (29): file not found, unit 10, file " +
+                                             (length < 256 ? absolute : typed) + "\r\n");
+  EXPECT_TRUE(has_stack_trace_layout(run.err, kProgram));
+  EXPECT_EQ(run.exit_status, 29);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheLimit, FatalReportNameLength, ::testing::Values(255, 256, 257));
+
 // A routine's code in the program file, as its symbol table gives it.
 struct Routine {
   std::uint64_t start = 0;

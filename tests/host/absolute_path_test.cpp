@@ -49,8 +49,12 @@ TEST(AbsolutePathIn, GivesNothingThatDoesNotFit) {
   const std::string directory = "/" + std::string(200, 'd');
   const std::string fits(255 - directory.size() - 1, 'n');  // 255 characters in all
   EXPECT_EQ(absolute(directory, fits), directory + "/" + fits);
-  const std::string too_long = fits + "n";  // 256 characters in all
-  EXPECT_EQ(absolute(directory, too_long), "");
+  for (const std::string& too_long : {fits + "n", fits + "nn"}) {  // 256 and 257 in all
+    EXPECT_EQ(absolute(directory, too_long), "") << too_long.size();
+  }
+  // The same lengths from a name that is absolute itself.
+  EXPECT_EQ(absolute("/a", directory + "/" + fits), directory + "/" + fits);
+  EXPECT_EQ(absolute("/a", directory + "/" + fits + "n"), "");
   // What counts is the result after "..": a long directory may still give a short name.
   const std::string deep = "/" + std::string(3000, 'd');
   EXPECT_EQ(absolute(deep, "../s.txt"), "/s.txt");

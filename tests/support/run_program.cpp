@@ -64,6 +64,17 @@ bool Sandbox::exists(std::string_view name) const {
   return fs::exists(fs::symlink_status(path(name), ignored));
 }
 
+std::string Sandbox::make_directory_of_length(std::size_t length) const {
+  constexpr std::size_t kLongestComponent = 100;
+  std::string directory;
+  while (directory.size() < length) {
+    if (!directory.empty()) directory += '/';
+    directory.append(std::min(kLongestComponent, length - directory.size()), 'd');
+  }
+  fs::create_directories(path(directory));
+  return directory;
+}
+
 std::string grainmap_executable() { return GRAINMAP_EXECUTABLE; }
 
 std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }

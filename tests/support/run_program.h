@@ -50,6 +50,9 @@ class Sandbox {
   // A file larger than `limit` is not read: the test fails and the result is empty.
   std::string read(std::string_view name, std::size_t limit = kDefaultReadLimit) const;
   bool exists(std::string_view name) const;
+  // Makes a directory whose name relative to the sandbox has `length` characters, of
+  // components short enough for any file system, and gives that name.
+  std::string make_directory_of_length(std::size_t length) const;
 
  private:
   std::filesystem::path dir_;
