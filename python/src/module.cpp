@@ -1,5 +1,10 @@
 // The Python module grainmap._grainmap: grainmap's classifier, fixed-point field and sample
 // reader on numpy arrays. The package grainmap (grainmap/__init__.py) exports it.
+//
+// Every function it exports holds an IeeeArithmetic (common/ieee_arithmetic.h) from its first
+// line: whatever modes another library has left in the interpreter's thread, the values are
+// stored and classified in IEEE arithmetic, and the caller's modes are as they were when the
+// function returns or raises.
 #include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -13,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ieee_arithmetic.h"
 #include "host/error_text.h"
 #include "python/src/point_arrays.h"
 #include "python/src/report_labels.h"
@@ -105,6 +111,7 @@ py::object scalar_or_array(const py::array& result) {
 }
 
 py::object classify(py::handle sand, py::handle clay) {
+  const IeeeArithmetic arithmetic;
   const Points points(sand, clay);
   std::vector<ClassRows> rows(points.count());
   find_rows(points, rows.data());
@@ -116,6 +123,7 @@ py::object classify(py::handle sand, py::handle clay) {
 }
 
 py::object memberships(py::handle sand, py::handle clay) {
+  const IeeeArithmetic arithmetic;
   const Points points(sand, clay);
   py::array_t<ClassRows> rows(points.shape());
   find_rows(points, rows.mutable_data());
@@ -124,6 +132,7 @@ py::object memberships(py::handle sand, py::handle clay) {
 }
 
 py::object fixed_fields(py::handle values) {
+  const IeeeArithmetic arithmetic;
   const py::array array = number_array(values, "values");
   const Shape shape = shape_of(array);
   const StoredValues stored(array, shape);
@@ -136,6 +145,7 @@ py::object fixed_fields(py::handle values) {
 }
 
 py::tuple class_names() {
+  const IeeeArithmetic arithmetic;
   py::tuple names(kTextureClasses.size());
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
     const std::string_view name = kTextureClasses[row].name.substr(1);  // without its "/"
@@ -145,6 +155,7 @@ py::tuple class_names() {
 }
 
 py::list class_polygons() {
+  const IeeeArithmetic arithmetic;
   py::list polygons;
   for (const TextureClass& texture_class : kTextureClasses) {
     const auto count = static_cast<std::size_t>(texture_class.vertex_count);
@@ -179,6 +190,7 @@ py::array array_of(std::vector<Element>&& values, const py::dtype& dtype) {
 }
 
 py::object read_samples(py::handle path) {
+  const IeeeArithmetic arithmetic;
   const py::module_ os = py::module_::import("os");
   const py::object name = os.attr("fspath")(path);
   const std::string encoded = os.attr("fsencode")(name).cast<std::string>();

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "python/src/ieee_arithmetic.h"
 #include "python/src/shared_work.h"
 #include "python/src/stored_value.h"
 
@@ -115,16 +114,11 @@ using StoreElements = void (*)(const char*, const Shape&, const std::vector<py::
 template <typename Int8, typename Int16, typename Int32, typename Int64>
 StoreElements integer_store(py::ssize_t itemsize) {
   switch (itemsize) {
-    case 1:
-      return store_elements<Int8>;
-    case 2:
-      return store_elements<Int16>;
-    case 4:
-      return store_elements<Int32>;
-    case 8:
-      return store_elements<Int64>;
-    default:
-      return nullptr;
+    case 1: return store_elements<Int8>;
+    case 2: return store_elements<Int16>;
+    case 4: return store_elements<Int32>;
+    case 8: return store_elements<Int64>;
+    default: return nullptr;
   }
 }
 
@@ -138,16 +132,22 @@ StoreElements float_store(py::ssize_t itemsize) {
 // Nothing for a dtype that is no native float or integer.
 StoreElements element_store(const py::dtype& dtype) {
   switch (dtype.kind()) {
-    case 'f':
-      return float_store(dtype.itemsize());
+    case 'f': return float_store(dtype.itemsize());
     case 'i':
       return integer_store<std::int8_t, std::int16_t, std::int32_t, std::int64_t>(dtype.itemsize());
     case 'u':
       return integer_store<std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t>(
           dtype.itemsize());
-    default:
-      return nullptr;
+    default: return nullptr;
   }
+}
+
+// Python compares a number with a float exactly (int, Fraction, numpy's long double alike).
+Side side_of(py::handle number, double nearest) {
+  const py::float_ beside(nearest);
+  if (number < beside) return Side::Below;
+  if (number > beside) return Side::Above;
+  return Side::On;
 }
 
 // One element of an object array, which must be a real number.
@@ -168,17 +168,19 @@ float stored_object(py::handle element, const py::handle real_type, const char* 
     const long long whole = PyLong_AsLongLongAndOverflow(object, &overflow);
     if (overflow == 0) return stored_number(whole);
   }
-  // A real number that is no machine integer: through its float, which rounds it correctly.
-  // Integers too large for a double become infinities; the float of either is beyond 1e19.
-  const double value = PyFloat_AsDouble(object);
-  if (value == -1.0 && PyErr_Occurred() != nullptr) {
+  // A real number that is no machine integer (a fraction, an integer beyond 64 bits): its float,
+  // rounded correctly, then its side of that float where the float is a halfway point, so that
+  // the number is rounded once. Integers too large for a double become infinities.
+  const double nearest = PyFloat_AsDouble(object);
+  if (nearest == -1.0 && PyErr_Occurred() != nullptr) {
     if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
     PyErr_Clear();
     const bool negative = element < py::int_(0);
     return negative ? -std::numeric_limits<float>::infinity()
                     : std::numeric_limits<float>::infinity();
   }
-  return stored_value(value);
+  if (!lies_halfway_between_floats(nearest)) return stored_value(nearest);
+  return stored_value(nearest, side_of(element, nearest));
 }
 
 // An object array as a float32 array of its own shape.
@@ -189,7 +191,6 @@ py::array stored_objects(const py::array& objects, const char* name) {
   const auto* const elements = static_cast<PyObject* const*>(contiguous.data());
   float* const out = stored.mutable_data();
   const py::object real_type = py::module_::import("numbers").attr("Real");
-  const IeeeArithmetic arithmetic;
   for (std::size_t index = 0; index < count; ++index) {
     out[index] = stored_object(py::handle(elements[index]), real_type, name, index);
   }
@@ -208,12 +209,9 @@ py::array number_array(py::handle value, const char* name) {
   switch (array.dtype().kind()) {
     case 'f':
     case 'i':
-    case 'u':
-      return native_array(array);
-    case 'O':
-      return stored_objects(array, name);
-    default:
-      refuse_dtype(array, name);
+    case 'u': return native_array(array);
+    case 'O': return stored_objects(array, name);
+    default: refuse_dtype(array, name);
   }
 }
 

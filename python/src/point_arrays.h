@@ -9,7 +9,10 @@
 //  3. stored_values gives every element, broadcast to the shape, as grainmap stores a sample
 //     (stored_value.h), in C order. A float32 array of that very shape in C order is used as it
 //     is; any other is converted, without the interpreter lock and shared among threads, except
-//     object arrays, which need the lock to be read.
+//     object arrays, which need the lock to be read. A number that is no float or machine
+//     integer (a fraction, a larger integer) is rounded once, never through a double first.
+//  4. Callers hold IEEE arithmetic (common/ieee_arithmetic.h), as every entry of the module does;
+//     the threads that share the work hold it too.
 #pragma once
 
 #include <pybind11/numpy.h>

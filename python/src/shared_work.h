@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "python/src/ieee_arithmetic.h"
+#include "common/ieee_arithmetic.h"
 
 namespace grainmap::python {
 

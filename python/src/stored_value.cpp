@@ -10,6 +10,11 @@
 namespace grainmap::python {
 namespace {
 
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Half the spacing of the floats next to the largest: beyond the largest float, the halfway
+// point lies where the next float would be were the exponent unbounded, 2^128 - 2^103.
+constexpr double kHalfTopSpacing = 0x1p103;
+
 // The reader's float for the shortest decimal text of `value`, a finite halfway point.
 template <typename Wide>
 float stored_as_its_text(Wide value) {
@@ -21,28 +26,61 @@ float stored_as_its_text(Wide value) {
   const Conversion converted =
       convert_number(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
   // A halfway point lies below the overflow threshold, which is itself no halfway point.
-  return converted.ok
-             ? converted.value
-             : std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(value));
+  return converted.ok ? converted.value : std::copysign(kInfinity, static_cast<float>(value));
 }
 
+// The floats on either side of a value that is no float, an infinity beyond the largest.
+struct FloatsAround {
+  float below;
+  float above;
+};
+
+// `rounded` is the value converted to float in whatever rounding mode: one of the two. The
+// other is found from its bits, and both comparisons are exact.
 template <typename Wide>
-float stored(Wide value) {
-  const float nearest = static_cast<float>(value);
-  if (static_cast<Wide>(nearest) == value || !std::isfinite(nearest)) return nearest;
-  // The other float around the value; the sum of two neighbouring floats is exact in Wide.
-  const float other = std::nextafter(nearest, value > static_cast<Wide>(nearest)
-                                                  ? std::numeric_limits<float>::infinity()
-                                                  : -std::numeric_limits<float>::infinity());
-  if (!std::isfinite(other)) return nearest;
-  const Wide halfway = (static_cast<Wide>(nearest) + static_cast<Wide>(other)) / 2;
-  return value == halfway ? stored_as_its_text(value) : nearest;
+FloatsAround floats_around(Wide value, float rounded) {
+  if (static_cast<Wide>(rounded) > value) return {std::nextafter(rounded, -kInfinity), rounded};
+  return {rounded, std::nextafter(rounded, kInfinity)};
+}
+
+// Exact: the sum of two neighbouring floats has at most 25 significant bits.
+template <typename Wide>
+Wide halfway_between(FloatsAround around) {
+  if (std::isinf(around.above)) return static_cast<Wide>(around.below) + kHalfTopSpacing;
+  if (std::isinf(around.below)) return static_cast<Wide>(around.above) - kHalfTopSpacing;
+  return (static_cast<Wide>(around.below) + static_cast<Wide>(around.above)) / 2;
+}
+
+// `side`: where the number that `value` stands for lies beside it, which decides a halfway
+// point; a number on it is stored as its text.
+template <typename Wide>
+float stored(Wide value, Side side) {
+  const float rounded = static_cast<float>(value);
+  if (static_cast<Wide>(rounded) == value || std::isnan(value)) return rounded;
+  const FloatsAround around = floats_around(value, rounded);
+  const Wide halfway = halfway_between<Wide>(around);
+  if (value < halfway) return around.below;
+  if (value > halfway) return around.above;
+  switch (side) {
+    case Side::Below: return around.below;
+    case Side::Above: return around.above;
+    case Side::On: break;
+  }
+  return stored_as_its_text(value);
 }
 
 }  // namespace
 
-float stored_value(double value) { return stored(value); }
+float stored_value(double value) { return stored(value, Side::On); }
 
-float stored_value(long double value) { return stored(value); }
+float stored_value(long double value) { return stored(value, Side::On); }
+
+bool lies_halfway_between_floats(double value) {
+  const float rounded = static_cast<float>(value);
+  if (static_cast<double>(rounded) == value || std::isnan(value)) return false;
+  return value == halfway_between<double>(floats_around(value, rounded));
+}
+
+float stored_value(double nearest, Side side) { return stored(nearest, side); }
 
 }  // namespace grainmap::python

@@ -11,12 +11,28 @@
 //  3. values beyond the largest float (3.4028235e38, rounded as in 1.) give an infinity of
 //     their sign, where the reader would report an overflow; NaN stays NaN; zeros keep their
 //     sign; subnormal results are kept, never flushed.
-// Callers run it in round-to-nearest (ieee_arithmetic.h).
+//  4. A real number that is neither (a fraction, an integer beyond 64 bits) is given by the
+//     double nearest to it and the side of that double on which it lies. It is stored as the
+//     float nearest to it, rounded once: the double gives that float except when the double
+//     itself lies halfway between two floats, and then the side decides. A number exactly
+//     halfway is a double (every halfway point is one), stored as in 2.
+// Callers hold IEEE arithmetic (common/ieee_arithmetic.h) for the double arithmetic and the
+// reader. The long double arithmetic runs on the x87 unit, whose modes the guard leaves alone:
+// it takes whichever float the unit's rounding mode gives and finds the nearest one by exact
+// comparisons, so that mode does not matter.
 #pragma once
 
 namespace grainmap::python {
 
 float stored_value(double value);
 float stored_value(long double value);
+
+// Where a real number lies beside the double nearest to it.
+enum class Side { Below, On, Above };
+
+bool lies_halfway_between_floats(double value);
+
+// 4.: `nearest` is the double nearest to the number, `side` where the number lies beside it.
+float stored_value(double nearest, Side side);
 
 }  // namespace grainmap::python

@@ -7,11 +7,15 @@ size of every file it writes (standard output and error go to files too).
 Environment: GRAINMAP_EXECUTABLE, the program; PYTHONPATH finds the module in the build.
 """
 import ast
+import contextlib
+import ctypes
+import ctypes.util
 import doctest
 import errno
 import fractions
 import os
 import pathlib
+import platform
 import resource
 import subprocess
 import tempfile
@@ -301,6 +305,215 @@ class WiderValues(LongListCase):
                                  grainmap.memberships(sand32, clay32).tolist())
 
 
+def neighbours_where_answers_differ(answer, start):
+    """The first two neighbouring float32s from `start` upwards whose answers differ."""
+    below = np.float32(start)
+    for _ in range(1_000_000):
+        above = np.nextafter(below, np.float32(np.inf))
+        if answer(below) != answer(above):
+            return below, above
+        below = above
+    raise AssertionError(f"no change of answer above {start}")
+
+
+class OtherRealNumbers(unittest.TestCase):
+    """A number that is no float (a Fraction, an integer beyond 64 bits, numpy's long double in
+    an object array) is rounded once to the nearest float32, never through a float64 first."""
+
+    def test_a_hair_beside_a_halfway_point_gives_the_float_on_its_side(self):
+        # Neighbouring float32s with different answers: the field at 12.35, and the top of the
+        # band above the edge at clay 12 (0.001 / 42 high), where "limoso" ends.
+        # Each answer is asked of an object array, as a sequence of Fractions would be.
+        def objects(value):
+            return np.array([value], dtype=object)
+
+        cases = {
+            "fixed_field": (lambda value: grainmap.fixed_field(objects(value))[0], 12.3499),
+            "memberships": (lambda clay: grainmap.memberships(21, objects(clay))[0], 12.00002),
+        }
+        for name, (answer, start) in cases.items():
+            below, above = neighbours_where_answers_differ(answer, start)
+            halfway = (fractions.Fraction(float(below)) + fractions.Fraction(float(above))) / 2
+            hair = halfway / 2**70
+            # Through a float64, both would land on the halfway point itself.
+            self.assertEqual(float(halfway + hair), float(halfway))
+            self.assertEqual(float(halfway - hair), float(halfway))
+            tiny = np.longdouble(2.0) ** -58  # far below a float64's spacing at 12
+            given = {
+                "Fraction above": (halfway + hair, above),
+                "Fraction below": (halfway - hair, below),
+                "Fraction on it, as its float64": (halfway, np.float64(halfway)),
+                "long double above": (np.longdouble(float(halfway)) + tiny, above),
+                "long double below": (np.longdouble(float(halfway)) - tiny, below),
+            }
+            for kind, (value, same_as) in given.items():
+                with self.subTest(f"{name}, {kind}"):
+                    self.assertEqual(answer(value), answer(same_as))
+
+    def test_integers_beyond_64_bits(self):
+        self.assertEqual(grainmap.fixed_field([2**64 + 1, -(2**70), 10**400]).tolist(),
+                         ["*****"] * 3)
+        self.assertEqual(grainmap.classify(2**64 + 1, 20), UNKNOWN)
+        self.assertEqual(grainmap.memberships(np.array([40, 2**65], dtype=object), 20).tolist(),
+                         [1 << 5, 0])
+
+
+# The floating-point modes of the calling thread, as another library (one built for speed, say)
+# may leave them: set through libm's fesetround and fesetenv. The layout of fenv_t and the mode
+# numbers are those of glibc on x86-64.
+IEEE_MODES_TESTABLE = platform.machine() == "x86_64" and platform.libc_ver()[0] == "glibc"
+LIBM = ctypes.CDLL(ctypes.util.find_library("m")) if IEEE_MODES_TESTABLE else None
+FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO = 0x000, 0x400, 0x800, 0xC00
+FENV_SIZE = 32
+MXCSR_OFFSET = 28
+FLUSH_TO_ZERO = 0x8000
+DENORMALS_ARE_ZERO = 0x0040
+CALLER_MODES = {
+    "upward": (FE_UPWARD, 0),
+    "downward": (FE_DOWNWARD, 0),
+    "toward zero": (FE_TOWARDZERO, 0),
+    "flush to zero": (FE_TONEAREST, FLUSH_TO_ZERO),
+    "denormals are zero": (FE_TONEAREST, DENORMALS_ARE_ZERO),
+    "flush to zero and denormals are zero": (FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO),
+    "upward, flush to zero and denormals are zero": (FE_UPWARD,
+                                                     FLUSH_TO_ZERO | DENORMALS_ARE_ZERO),
+}
+
+
+def floating_point_environment():
+    environment = (ctypes.c_uint8 * FENV_SIZE)()
+    if LIBM.fegetenv(environment) != 0:
+        raise OSError("fegetenv failed")
+    return environment
+
+
+def current_modes():
+    """The rounding mode fegetround reports (the x87 unit's) and the whole SSE MXCSR."""
+    environment = floating_point_environment()
+    return LIBM.fegetround(), int.from_bytes(
+        bytes(environment[MXCSR_OFFSET:MXCSR_OFFSET + 4]), "little")
+
+
+@contextlib.contextmanager
+def callers_modes(rounding, mxcsr_bits):
+    """The thread's modes for the length of the block; the test's own ones back after it."""
+    saved = floating_point_environment()
+    try:
+        if LIBM.fesetround(rounding) != 0:
+            raise OSError("fesetround failed")
+        environment = floating_point_environment()
+        _, mxcsr = current_modes()
+        armed = (mxcsr | mxcsr_bits).to_bytes(4, "little")
+        environment[MXCSR_OFFSET:MXCSR_OFFSET + 4] = list(armed)
+        if LIBM.fesetenv(environment) != 0:
+            raise OSError("fesetenv failed")
+        yield
+    finally:
+        LIBM.fesetenv(saved)
+
+
+@unittest.skipUnless(IEEE_MODES_TESTABLE, "arms the modes through glibc's fenv_t on x86-64")
+class CallersModes(LongListCase):
+    """Whatever rounding mode, flush-to-zero or denormals-are-zero the caller's thread has, every
+    function gives its answer in IEEE arithmetic and leaves the caller's modes as they were."""
+
+    @classmethod
+    def setUpClass(cls):
+        sand, clay = boundary_points()
+        sand64, clay64 = float32_midpoints()
+        odd = np.array([1e-40, -1e-40, 1e-45, 3e-39, 0.35, 12.25, 999.95, 0.1, 0.7, 1e-320])
+        cls.work = tempfile.TemporaryDirectory()
+        cls.path = pathlib.Path(cls.work.name) / SAMPLE_NAME
+        lines = [f"{s!r} {c!r}" for s, c in zip(sand64[:5000].tolist(), clay64[:5000].tolist())]
+        lines += ["27 1e-40", "0.1 0.7", "12345.678 16777217", "1e-40 -1e-40"]
+        cls.path.write_text("\n".join(lines) + "\n")
+        # Long doubles a hair beside each float64 halfway point: the float on that side, whatever
+        # way the x87 unit rounds (it runs long double arithmetic, and the modes armed here
+        # through fesetround are its modes too).
+        hair = np.abs(clay64[:5000]).astype(np.longdouble) * np.longdouble(2.0) ** -40
+        sand_wide = np.tile(sand64[:5000].astype(np.longdouble), 2)
+        clay_beside = np.concatenate([clay64[:5000] + hair, clay64[:5000] - hair])
+        fields = np.concatenate([odd, sand64])
+        fractions_beside = np.array(
+            [fractions.Fraction(v) + fractions.Fraction(1, 3 * 10**30) for v in odd], dtype=object)
+        # Fractions a hair above points near the edges, and the subnormal clay: stored in the
+        # calling thread, from their float64s.
+        picked = np.random.default_rng(5).choice(sand.size, 3000, replace=False)
+
+        def fractions_above(values, last):
+            hair = 1 + fractions.Fraction(1, 2**30)
+            return np.array([fractions.Fraction(float(v)) * hair for v in values] + [last],
+                            dtype=object)
+
+        sand_fractions = fractions_above(sand[picked], fractions.Fraction(27))
+        clay_fractions = fractions_above(clay[picked], fractions.Fraction(1, 10**40))
+        # Only the module's own functions run while the caller's modes are armed.
+        cls.calls = {
+            "classify, float32": lambda: grainmap.classify(sand, clay),
+            "classify, Fractions": lambda: grainmap.classify(sand_fractions, clay_fractions),
+            "memberships, Fractions": lambda: grainmap.memberships(sand_fractions, clay_fractions),
+            "memberships, float64 halfway points": lambda: grainmap.memberships(sand64, clay64),
+            "memberships, long double beside them": lambda: grainmap.memberships(sand_wide,
+                                                                                 clay_beside),
+            "memberships, subnormal clay": lambda: grainmap.memberships(27.0, odd),
+            "fixed_field, float64": lambda: grainmap.fixed_field(fields),
+            "fixed_field, Fractions": lambda: grainmap.fixed_field(fractions_beside),
+            "read_samples": lambda: grainmap.read_samples(cls.path),
+            "class_polygons": grainmap.class_polygons,
+        }
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    @staticmethod
+    def comparable(result):
+        """Every value bit for bit, labels and fields as text."""
+        if isinstance(result, (tuple, list)):
+            return [CallersModes.comparable(part) for part in result]
+        result = np.asarray(result)
+        if result.dtype.kind == "f":
+            result = result.view(np.uint32 if result.dtype.itemsize == 4 else np.uint64)
+        return result.ravel().tolist()
+
+    def test_every_function_gives_the_ieee_answer_and_leaves_the_modes(self):
+        ieee = {name: self.comparable(call()) for name, call in self.calls.items()}
+        self.assertIn("unknown texture", ieee["classify, float32"])
+        for mode, (rounding, mxcsr_bits) in CALLER_MODES.items():
+            for name, call in self.calls.items():
+                with self.subTest(f"{name}, caller's modes: {mode}"):
+                    with callers_modes(rounding, mxcsr_bits):
+                        before = current_modes()
+                        result = call()
+                        after = current_modes()
+                    self.assertEqual(before[0], rounding)
+                    self.assertEqual(before[1] & mxcsr_bits, mxcsr_bits)
+                    self.assertEqual(after, before, "the caller's modes are given back")
+                    self.assertSameEntries(self.comparable(result), ieee[name])
+
+    def test_subnormal_values_are_kept_under_flush_to_zero(self):
+        subnormal32 = np.float32(1e-40)  # made before numpy's own conversion would flush it
+        with callers_modes(FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO):
+            field = grainmap.fixed_field(1e-40)
+            label = grainmap.classify(27, 1e-40)
+            memberships = grainmap.memberships(27.0, subnormal32)
+        self.assertEqual(field, "*****")
+        self.assertEqual(label, UNKNOWN)
+        self.assertEqual(memberships, 0)
+
+    def test_raising_gives_the_modes_back_too(self):
+        for mode, (rounding, mxcsr_bits) in CALLER_MODES.items():
+            with self.subTest(mode):
+                with callers_modes(rounding, mxcsr_bits):
+                    before = current_modes()
+                    with self.assertRaises(TypeError):
+                        grainmap.classify(np.array([40, "x"], dtype=object), 20)
+                    with self.assertRaises(FileNotFoundError):
+                        grainmap.read_samples(os.path.join(self.work.name, "missing.txt"))
+                    after = current_modes()
+                self.assertEqual(after, before)
+
+
 class Arrays(LongListCase):
     """Any layout and any broadcast give the answers of the plain arrays, element for element."""
 
@@ -565,6 +778,23 @@ class ReadSamples(unittest.TestCase):
                     os.seteuid(0)
                     os.setegid(0)
             self.assertEqual(raised.exception.errno, errno.EACCES)
+
+
+
+class ReadSamplesBesideGrainmap(unittest.TestCase):
+    """grainmap lets others read the sample file it holds: read_samples reads it meanwhile."""
+
+    def test_a_sample_file_grainmap_holds(self):
+        import fcntl  # the lock grainmap takes on its sample file, here on Linux
+
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, SAMPLE_NAME)
+            pathlib.Path(path).write_bytes(b"40 20\nabc\n")
+            with open(path, "r+b") as held:
+                fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                samples = grainmap.read_samples(path)
+            self.assertEqual((samples.sand.tolist(), samples.clay.tolist(), samples.ok.tolist()),
+                             ([40.0, 0.0], [20.0, 0.0], [True, False]))
 
 
 if __name__ == "__main__":
