@@ -57,6 +57,13 @@ constexpr std::size_t kLongestHostName = 32767;
 // The most one ReadFile or WriteFile call moves.
 constexpr std::size_t kLongestTransfer = std::numeric_limits<DWORD>::max();
 
+// Only a pipe in non-blocking mode takes nothing and calls it a success. Its reader is given
+// time to make room, a pause after each such write; a pipe that has taken nothing after this
+// many of them in a row (about a second) has a reader that does not read, and the write fails.
+constexpr int kEmptyWritesInARow = 100;
+constexpr DWORD kPauseAfterEmptyWrite = 10;  // milliseconds
+constexpr DWORD kEmptyWritesFailure = ERROR_WRITE_FAULT;
+
 constexpr std::array<DWORD, 3> kStandardStreams{STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
                                                 STD_ERROR_HANDLE};
 
@@ -242,6 +249,7 @@ IoResult read_console(Handle handle, std::span<char> buffer) {
 IoResult write_bytes(Handle handle, std::string_view bytes) {
   const HANDLE native = native_handle(handle);
   IoResult result;
+  int empty_writes = 0;
   while (result.bytes < bytes.size()) {
     DWORD written = 0;
     const BOOL wrote = ::WriteFile(native, bytes.data() + result.bytes,
@@ -251,9 +259,14 @@ IoResult write_bytes(Handle handle, std::string_view bytes) {
       result.failure = reason_of(::GetLastError());
       return result;
     }
-    // Only a pipe in non-blocking mode takes nothing and calls it a success: its reader is
-    // given the time to make room.
-    if (written == 0) ::Sleep(0);
+    if (written != 0) {
+      empty_writes = 0;
+    } else if (++empty_writes == kEmptyWritesInARow) {
+      result.failure = reason_of(kEmptyWritesFailure);
+      return result;
+    } else {
+      ::Sleep(kPauseAfterEmptyWrite);
+    }
   }
   return result;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -395,6 +397,35 @@ TEST(WriteBytes, WritesAllOrTellsWhy) {
   EXPECT_TRUE(broken.failure.number == ERROR_NO_DATA ||
               broken.failure.number == ERROR_PIPE_NOT_CONNECTED)
       << broken.failure.number;
+}
+
+// A pipe in non-blocking mode whose reader never reads takes nothing and calls it a success:
+// the write once tried again without end.
+TEST(WriteBytes, GivesUpOnAPipeThatKeepsTakingNothing) {
+  const std::string name =
+      "\\\\.\\pipe\\grainmap-empty-writes-" + std::to_string(::GetCurrentProcessId());
+  OpenHandles handles;
+  const HANDLE reader = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 64, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE) << ::GetLastError();
+  handles.keep(reader);
+  const HANDLE writer = ::CreateFileA(name.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE) << ::GetLastError();
+  handles.keep(writer);
+  DWORD mode = PIPE_NOWAIT;
+  ASSERT_NE(::SetNamedPipeHandleState(writer, &mode, nullptr, nullptr), 0) << ::GetLastError();
+  const std::string record(100000, 'r');
+  // A write that never gives up is ended by the test: its reader goes, and the pipe breaks.
+  std::future<IoResult> writing =
+      std::async(std::launch::async, [&] { return write_bytes(host_handle(writer), record); });
+  if (writing.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the write did not give up within 20 s";
+    handles.close(reader);
+  }
+  const IoResult written = writing.get();
+  EXPECT_EQ(written.failure.number, ERROR_WRITE_FAULT);
+  EXPECT_LT(written.bytes, record.size());
 }
 
 TEST(Truncate, CutsAtThePositionAndTakesBackTheLastWrite) {
