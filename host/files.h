@@ -26,6 +26,16 @@
 //     Windows, whose attributes are a file's); only kind_of_handle, after the open, tells.
 //  9. A standard stream's handle may be one on which every call fails, with the host's reason
 //     (a bad descriptor, an invalid handle): the process was started without that stream.
+// 10. open_input is open_file(path, access, MustExist) for a file that is to be read from, except
+//     that a pipe is opened for reading only: where pipes are files with names (POSIX FIFOs), a
+//     reader that held the writing end too would never see the end. Whether it is a pipe is
+//     told by the file opened, never by a look at the name that the name may no longer match
+//     when it is opened; `read_only` in the result tells what was granted.
+// 11. open_for_reading_alongside opens an existing file for reading only without any part in
+//     the sharing rule: it opens while another holds the file under item 2, and keeps no one
+//     from opening it meanwhile, to read or to write. For programs that only look at a file.
+// 12. replace_file renames a file over another in one step: whoever opens `to` meanwhile finds
+//     the old file or the new one, never a part of either. Both names on one volume.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +49,9 @@
 namespace grainmap::host {
 
 enum class Access : std::uint8_t { ReadWrite, ReadOnly };
-enum class Existence : std::uint8_t { MustExist, CreateIfMissing };
+// MustNotExist creates a new empty file and fails when the name is taken (by a symbolic link
+// too, whatever it leads to), with name_taken() as its reason.
+enum class Existence : std::uint8_t { MustExist, CreateIfMissing, MustNotExist };
 
 // What a name or handle leads to (symbolic links followed). Disk: a file on a disk.
 enum class FileKind : std::uint8_t { Disk, Directory, Pipe, Other, Unknown };
@@ -58,7 +70,8 @@ enum class OpenFailure : std::uint8_t {
 struct OpenResult {
   Handle handle = kNoHandle;
   OpenFailure failure = OpenFailure::None;
-  ErrorReason reason{};  // the host's own reason when failure is not None
+  ErrorReason reason{};    // the host's own reason when failure is not None
+  bool read_only = false;  // opened for reading only
 };
 
 struct IoResult {
@@ -81,11 +94,23 @@ Handle standard_error();
 
 OpenResult open_file(std::string_view path, Access access, Existence existence);
 
+OpenResult open_input(std::string_view path, Access access);
+
+OpenResult open_for_reading_alongside(std::string_view path);
+
 // The host's reason for an open that the sharing rule refuses.
 ErrorReason sharing_conflict();
 
+// The host's reason for a MustNotExist open of a name that is taken.
+ErrorReason name_taken();
+
 FileKind kind_of_path(std::string_view path);
+
 FileKind kind_of_handle(Handle handle);
+
+// The name itself is a symbolic link (POSIX) or another reparse point (Windows), whatever it
+// leads to, if anywhere; false when there is no such name.
+bool is_symbolic_link(std::string_view path);
 
 // Nothing when the host cannot tell.
 std::optional<FileIdentity> identity_of(Handle handle);
@@ -106,6 +131,11 @@ ErrorReason truncate_at_position(Handle handle);
 ErrorReason cut_off_last_written(Handle handle, std::size_t bytes);
 
 ErrorReason close_file(Handle handle);
+
+// Renames `from` to `to`, replacing a file of that name (item 12).
+ErrorReason replace_file(std::string_view from, std::string_view to);
+
+ErrorReason remove_file(std::string_view path);
 
 std::size_t absolute_path(std::string_view name, std::span<char> out);
 

@@ -1,19 +1,20 @@
-// POSIX detail: the faults armed through host/fault_seam.h, read by the calls they change.
+// The faults that host/fault_seam.h arms, as the POSIX host's files read them. Armed before the
+// run starts; read from any thread afterwards.
 #pragma once
-
-#include <cstdint>
 
 #include "host/types.h"
 
 namespace grainmap::host::posix {
 
-struct FaultState {
-  bool files_shared_without_lock = false;
-  ErrorReason close_failure{};
-  std::uint32_t closes_before_failure = 0;  // closes that still succeed
-};
+bool files_shared_without_lock();
 
-// Armed before the run starts; only read afterwards.
-inline FaultState g_faults;
+// The reason this close is to fail with; kNoError when it is left alone. Counts the close.
+ErrorReason close_failure();
+
+// The errno this open is to fail with; 0 when it is left alone. Counts the open.
+int open_failure();
+
+// Called by open_input right after it has looked at `path`.
+void after_look(const char* path);
 
 }  // namespace grainmap::host::posix

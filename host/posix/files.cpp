@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "common/table.h"
@@ -68,7 +69,7 @@ constexpr std::array<int, 3> kLocksUnsupported{EINVAL, ENOLCK, EOPNOTSUPP};
 // The sharing rule on a host without sharing modes: a lock on the open file description, taken
 // without waiting. 0, or the reason the file cannot be shared so.
 int share_for_reading_only(int fd, Access access) {
-  if (posix::g_faults.files_shared_without_lock) return 0;
+  if (posix::files_shared_without_lock()) return 0;
   const int operation = (access == Access::ReadWrite ? LOCK_EX : LOCK_SH) | LOCK_NB;
   while (::flock(fd, operation) != 0) {
     if (errno == EINTR) continue;
@@ -111,6 +112,36 @@ ssize_t write_once(int fd, const char* bytes, std::size_t size) {
   return ::syscall(SYS_write, fd, bytes, size);
 }
 
+// Opens a path already checked by HostPath: the descriptor, clear of the standard streams, or
+// -1 with errno telling why.
+int open_descriptor(const HostPath& path, Access access, Existence existence) {
+  int flags = O_CLOEXEC | O_NOCTTY | (access == Access::ReadWrite ? O_RDWR : O_RDONLY);
+  if (existence == Existence::CreateIfMissing) flags |= O_CREAT;
+  if (existence == Existence::MustNotExist) flags |= O_CREAT | O_EXCL;
+  int fd = -1;
+  do {
+    fd = ::open(path.text.data(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd >= 0 ? posix::clear_of_standard_streams(fd) : fd;
+}
+
+// An open descriptor under the sharing rule, as open_file hands it out.
+OpenResult shared(int fd, Access access) {
+  if (const int refused = share_for_reading_only(fd, access); refused != 0) {
+    ::close(fd);
+    return {kNoHandle, OpenFailure::Other, ErrorReason{refused}};
+  }
+  return {handle_of(fd), OpenFailure::None, kNoError, access == Access::ReadOnly};
+}
+
+bool is_fifo(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// How often open_input looks at a name that keeps leading elsewhere by the time it is opened.
+constexpr int kLooksAtAName = 4;
+
 IoResult read_once(Handle handle, std::span<char> buffer) {
   const ssize_t n = ::read(descriptor(handle), buffer.data(), buffer.size());
   if (n >= 0) return {static_cast<std::size_t>(n), kNoError, false};
@@ -124,30 +155,60 @@ Handle standard_output() { return handle_of(STDOUT_FILENO); }
 Handle standard_error() { return handle_of(STDERR_FILENO); }
 
 OpenResult open_file(std::string_view path, Access access, Existence existence) {
+  if (const int forced = posix::open_failure(); forced != 0) return failed_open(forced);
   const HostPath host_path(path);
   if (host_path.error != 0) return failed_open(host_path.error);
-  int flags = O_CLOEXEC | O_NOCTTY | (access == Access::ReadWrite ? O_RDWR : O_RDONLY);
-  if (existence == Existence::CreateIfMissing) flags |= O_CREAT;
-  int fd = -1;
-  do {
-    fd = ::open(host_path.text.data(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) fd = posix::clear_of_standard_streams(fd);
+  const int fd = open_descriptor(host_path, access, existence);
   if (fd < 0) return failed_open(errno);
-  if (const int refused = share_for_reading_only(fd, access); refused != 0) {
+  return shared(fd, access);
+}
+
+// A FIFO is opened for reading alone. The name is looked at first, so that a FIFO is not opened
+// for writing even for a moment (a writer waiting for a reader would be let through, and could
+// find none once that open is closed again). What the open finds must then fit the look: a name
+// swapped in between for a FIFO, or a FIFO swapped for a file, is let go and looked at again,
+// so that no FIFO is ever kept open for writing.
+OpenResult open_input(std::string_view path, Access access) {
+  if (const int forced = posix::open_failure(); forced != 0) return failed_open(forced);
+  const HostPath host_path(path);
+  if (host_path.error != 0) return failed_open(host_path.error);
+  for (int look = 0; look < kLooksAtAName; ++look) {
+    const bool looks_like_fifo = kind_of_path(path) == FileKind::Pipe;
+    posix::after_look(host_path.text.data());
+    const Access granted = looks_like_fifo ? Access::ReadOnly : access;
+    const int fd = open_descriptor(host_path, granted, Existence::MustExist);
+    if (fd < 0) return failed_open(errno);
+    if (access == Access::ReadOnly || is_fifo(fd) == looks_like_fifo) return shared(fd, granted);
     ::close(fd);
-    return {kNoHandle, OpenFailure::Other, ErrorReason{refused}};
   }
-  return {handle_of(fd), OpenFailure::None, kNoError};
+  return failed_open(EAGAIN);  // the name never held still
+}
+
+OpenResult open_for_reading_alongside(std::string_view path) {
+  if (const int forced = posix::open_failure(); forced != 0) return failed_open(forced);
+  const HostPath host_path(path);
+  if (host_path.error != 0) return failed_open(host_path.error);
+  const int fd = open_descriptor(host_path, Access::ReadOnly, Existence::MustExist);
+  if (fd < 0) return failed_open(errno);
+  return {handle_of(fd), OpenFailure::None, kNoError, true};
 }
 
 ErrorReason sharing_conflict() { return ErrorReason{EWOULDBLOCK}; }
+
+ErrorReason name_taken() { return ErrorReason{EEXIST}; }
 
 FileKind kind_of_path(std::string_view path) {
   const HostPath host_path(path);
   struct stat status {};
   if (host_path.error != 0 || ::stat(host_path.text.data(), &status) != 0) return FileKind::Unknown;
   return kind_of_mode(status.st_mode);
+}
+
+bool is_symbolic_link(std::string_view path) {
+  const HostPath host_path(path);
+  struct stat status {};
+  return host_path.error == 0 && ::lstat(host_path.text.data(), &status) == 0 &&
+         S_ISLNK(status.st_mode);
 }
 
 FileKind kind_of_handle(Handle handle) {
@@ -209,12 +270,21 @@ ErrorReason close_file(Handle handle) {
   // After EINTR the descriptor is gone all the same on this host; calling again could close
   // a descriptor opened meanwhile.
   if (::close(descriptor(handle)) != 0 && errno != EINTR) return last_error();
-  posix::FaultState& faults = posix::g_faults;
-  if (faults.closes_before_failure > 0) {
-    --faults.closes_before_failure;
-    return kNoError;
-  }
-  return faults.close_failure;
+  return posix::close_failure();
+}
+
+ErrorReason replace_file(std::string_view from, std::string_view to) {
+  const HostPath old_name(from);
+  const HostPath new_name(to);
+  if (old_name.error != 0) return ErrorReason{old_name.error};
+  if (new_name.error != 0) return ErrorReason{new_name.error};
+  return std::rename(old_name.text.data(), new_name.text.data()) == 0 ? kNoError : last_error();
+}
+
+ErrorReason remove_file(std::string_view path) {
+  const HostPath host_path(path);
+  if (host_path.error != 0) return ErrorReason{host_path.error};
+  return ::unlink(host_path.text.data()) == 0 ? kNoError : last_error();
 }
 
 }  // namespace grainmap::host

@@ -93,6 +93,21 @@ OpenResult failed_open(DWORD error) {
   return {kNoHandle, windows::open_failure_of(error), reason_of(error)};
 }
 
+// The sharing rule: others may read the file while it is open, but not write it.
+DWORD file_share_mode() {
+  return windows::files_shared_without_lock() ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                              : FILE_SHARE_READ;
+}
+
+DWORD disposition_of(Existence existence) {
+  switch (existence) {
+    case Existence::MustExist: return OPEN_EXISTING;
+    case Existence::CreateIfMissing: return OPEN_ALWAYS;
+    case Existence::MustNotExist: return CREATE_NEW;
+  }
+  return OPEN_EXISTING;
+}
+
 bool is_standard_stream_value(HANDLE handle) {
   return std::any_of(kStandardStreams.begin(), kStandardStreams.end(),
                      [handle](DWORD stream) { return ::GetStdHandle(stream) == handle; });
@@ -102,7 +117,7 @@ bool is_standard_stream_value(HANDLE handle) {
 // stream whose handle was closed keeps its old value, which a new open may receive. Such a
 // handle moves to another value; the one it had is held until the move is done, so that the
 // move cannot land on it again.
-OpenResult clear_of_standard_streams(HANDLE opened) {
+OpenResult clear_of_standard_streams(HANDLE opened, bool read_only) {
   std::array<HANDLE, kStandardStreams.size()> held{};
   std::size_t held_count = 0;
   HANDLE current = opened;
@@ -121,7 +136,7 @@ OpenResult clear_of_standard_streams(HANDLE opened) {
   }
   std::for_each_n(held.begin(), held_count, [](HANDLE handle) { ::CloseHandle(handle); });
   if (current == INVALID_HANDLE_VALUE) return failed_open(error);
-  return {host_handle(current), OpenFailure::None, kNoError};
+  return {host_handle(current), OpenFailure::None, kNoError, read_only};
 }
 
 // A handle on a disk whose attributes cannot be read (one opened for writing only) is taken as
@@ -177,18 +192,44 @@ Handle standard_input() { return host_handle(::GetStdHandle(STD_INPUT_HANDLE)); 
 Handle standard_output() { return host_handle(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 Handle standard_error() { return host_handle(::GetStdHandle(STD_ERROR_HANDLE)); }
 
-OpenResult open_file(std::string_view path, Access access, Existence existence) {
+namespace {
+
+// Opens `path` with CreateFile, the name checked by HostName first and the fault seam heard.
+OpenResult open_name(std::string_view path, Access access, DWORD share_mode, Existence existence) {
+  if (const DWORD forced = windows::open_failure(); forced != ERROR_SUCCESS) {
+    return failed_open(forced);
+  }
   const HostName name(path);
   if (name.refusal() != ERROR_SUCCESS) return failed_open(name.refusal());
   const DWORD wanted = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const DWORD disposition = existence == Existence::MustExist ? OPEN_EXISTING : OPEN_ALWAYS;
-  const HANDLE opened = ::CreateFileA(name.text(), wanted, windows::file_share_mode(), nullptr,
-                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE opened = ::CreateFileA(name.text(), wanted, share_mode, nullptr,
+                                      disposition_of(existence), FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return failed_open(::GetLastError());
-  return clear_of_standard_streams(opened);
+  return clear_of_standard_streams(opened, access == Access::ReadOnly);
+}
+
+}  // namespace
+
+OpenResult open_file(std::string_view path, Access access, Existence existence) {
+  return open_name(path, access, file_share_mode(), existence);
+}
+
+// A pipe's reader sees its end when the other side closes it, whatever access the reader holds:
+// every file opens as asked.
+OpenResult open_input(std::string_view path, Access access) {
+  return open_name(path, access, file_share_mode(), Existence::MustExist);
+}
+
+// Sharing writes as well lets the file open beside one held under the sharing rule, whose open
+// refused others the writing but already holds it itself.
+OpenResult open_for_reading_alongside(std::string_view path) {
+  return open_name(path, Access::ReadOnly, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   Existence::MustExist);
 }
 
 ErrorReason sharing_conflict() { return reason_of(ERROR_SHARING_VIOLATION); }
+
+ErrorReason name_taken() { return reason_of(ERROR_FILE_EXISTS); }
 
 FileKind kind_of_path(std::string_view path) {
   const HostName name(path);
@@ -197,6 +238,13 @@ FileKind kind_of_path(std::string_view path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Unknown;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kind_of_reparse_target(name);
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Disk;
+}
+
+bool is_symbolic_link(std::string_view path) {
+  const HostName name(path);
+  if (name.refusal() != ERROR_SUCCESS) return false;
+  const DWORD attributes = ::GetFileAttributesA(name.text());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 FileKind kind_of_handle(Handle handle) {
@@ -289,6 +337,22 @@ ErrorReason close_file(Handle handle) {
       ::CloseHandle(native_handle(handle)) != 0 ? kNoError : reason_of(::GetLastError());
   const ErrorReason forced = windows::close_failure();
   return forced.failed() ? forced : closed;
+}
+
+ErrorReason replace_file(std::string_view from, std::string_view to) {
+  const HostName old_name(from);
+  const HostName new_name(to);
+  if (old_name.refusal() != ERROR_SUCCESS) return reason_of(old_name.refusal());
+  if (new_name.refusal() != ERROR_SUCCESS) return reason_of(new_name.refusal());
+  return ::MoveFileExA(old_name.text(), new_name.text(), MOVEFILE_REPLACE_EXISTING) != 0
+             ? kNoError
+             : reason_of(::GetLastError());
+}
+
+ErrorReason remove_file(std::string_view path) {
+  const HostName name(path);
+  if (name.refusal() != ERROR_SUCCESS) return reason_of(name.refusal());
+  return ::DeleteFileA(name.text()) != 0 ? kNoError : reason_of(::GetLastError());
 }
 
 std::size_t absolute_path(std::string_view name, std::span<char> out) {

@@ -39,5 +39,28 @@ TEST(FaultSeam, ClosesFailButReleaseTheHandle) {
   close_file(again.handle);
 }
 
+// A write-protected medium, once: the open fails as the host's would, with its reason and
+// the program's reading of it, and the retry for reading alone goes through.
+TEST(FaultSeam, AnOpenFailsOnce) {
+  const testing::ScratchDirectory scratch;
+  scratch.write("s.txt", "40 20\r\n");
+  const std::string name = scratch.path("s.txt");
+  faults::fail_open_once(2, ErrorReason{ERROR_WRITE_PROTECT});
+  const OpenResult first = open_file(name, Access::ReadOnly, Existence::MustExist);
+  EXPECT_EQ(first.failure, OpenFailure::None);
+  close_file(first.handle);
+  const OpenResult refused = open_input(name, Access::ReadWrite);
+  EXPECT_EQ(refused.handle, kNoHandle);
+  EXPECT_EQ(refused.failure, OpenFailure::AccessDenied);
+  EXPECT_EQ(refused.reason.number, ERROR_WRITE_PROTECT);
+  const OpenResult retry = open_file(name, Access::ReadOnly, Existence::MustExist);
+  EXPECT_EQ(retry.failure, OpenFailure::None);
+  EXPECT_TRUE(retry.read_only);
+  close_file(retry.handle);
+  const OpenResult later = open_file(name, Access::ReadWrite, Existence::MustExist);
+  EXPECT_EQ(later.failure, OpenFailure::None) << "only one open fails";
+  close_file(later.handle);
+}
+
 }  // namespace
 }  // namespace grainmap::host

@@ -169,6 +169,86 @@ TEST(OpenFile, LetsOthersReadButNotWrite) {
   handles.keep(writer);
 }
 
+// A reader alongside opens beside grainmap's hold on a file and claims nothing: grainmap still
+// opens the file while it reads, and the hold still keeps other holders out.
+TEST(OpenFile, AReaderAlongsideNeitherConflictsNorClaims) {
+  const testing::ScratchDirectory scratch;
+  scratch.write("s.txt", "40 20\r\n");
+  const std::string name = scratch.path("s.txt");
+  OpenHandles handles;
+  const Handle holder =
+      handles.keep(open_file(name, Access::ReadWrite, Existence::MustExist).handle);
+  ASSERT_NE(holder, kNoHandle);
+  const OpenResult reader = open_for_reading_alongside(name);
+  ASSERT_EQ(reader.failure, OpenFailure::None) << reader.reason.number;
+  handles.keep(reader.handle);
+  EXPECT_TRUE(reader.read_only);
+  EXPECT_EQ(contents(reader.handle), "40 20\r\n");
+  EXPECT_EQ(write_bytes(reader.handle, "x").failure.number, kAccessDenied);
+  EXPECT_EQ(open_file(name, Access::ReadOnly, Existence::MustExist).reason.number,
+            kSharingViolation)
+      << "the holder's rule stands";
+  handles.close(native_handle(holder));
+  EXPECT_NE(handles.keep(open_file(name, Access::ReadWrite, Existence::MustExist).handle),
+            kNoHandle)
+      << "the reader claims nothing";
+  EXPECT_EQ(open_for_reading_alongside(scratch.path("missing")).failure, OpenFailure::NotFound);
+}
+
+// Input opens are opens as asked on this host: a pipe's reader sees its end whatever it holds.
+TEST(OpenInput, OpensAsAsked) {
+  const testing::ScratchDirectory scratch;
+  scratch.write("s.txt", "40 20\r\n");
+  for (const Access access : {Access::ReadWrite, Access::ReadOnly}) {
+    const OpenResult opened = open_input(scratch.path("s.txt"), access);
+    ASSERT_EQ(opened.failure, OpenFailure::None);
+    EXPECT_EQ(opened.read_only, access == Access::ReadOnly);
+    EXPECT_EQ(contents(opened.handle), "40 20\r\n");
+    close_file(opened.handle);
+  }
+  EXPECT_EQ(open_input(scratch.path("missing"), Access::ReadWrite).failure, OpenFailure::NotFound);
+}
+
+TEST(OpenFile, MustNotExistCreatesOnlyWhereTheNameIsFree) {
+  const testing::ScratchDirectory scratch;
+  scratch.write("old.txt", "old");
+  OpenHandles handles;
+  const Handle created = handles.keep(
+      open_file(scratch.path("new.txt"), Access::ReadWrite, Existence::MustNotExist).handle);
+  ASSERT_NE(created, kNoHandle);
+  EXPECT_EQ(contents(created), "");
+  for (const char* taken : {"old.txt", "new.txt"}) {
+    const OpenResult again =
+        open_file(scratch.path(taken), Access::ReadWrite, Existence::MustNotExist);
+    EXPECT_EQ(again.failure, OpenFailure::Other) << taken;
+    EXPECT_EQ(again.reason, name_taken()) << taken;
+  }
+  EXPECT_EQ(scratch.read("old.txt"), "old");
+}
+
+// The new file takes the old one's place in one step; one held open without leave to delete
+// it stays, and so does the new one.
+TEST(FileReplaced, ByTheNewFileInOneStep) {
+  const testing::ScratchDirectory scratch;
+  scratch.write("p.svg", "old plot");
+  scratch.write("p.svg.1.tmp", "new plot");
+  EXPECT_FALSE(replace_file(scratch.path("p.svg.1.tmp"), scratch.path("p.svg")).failed());
+  EXPECT_EQ(scratch.read("p.svg"), "new plot");
+  EXPECT_EQ(::GetFileAttributesA(scratch.path("p.svg.1.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  scratch.write("q.svg.1.tmp", "newer plot");
+  OpenHandles handles;
+  ASSERT_NE(handles.keep(
+                open_file(scratch.path("p.svg"), Access::ReadWrite, Existence::MustExist).handle),
+            kNoHandle);
+  EXPECT_TRUE(replace_file(scratch.path("q.svg.1.tmp"), scratch.path("p.svg")).failed());
+  EXPECT_EQ(scratch.read("q.svg.1.tmp"), "newer plot");
+  EXPECT_FALSE(remove_file(scratch.path("q.svg.1.tmp")).failed());
+  EXPECT_EQ(::GetFileAttributesA(scratch.path("q.svg.1.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(remove_file(scratch.path("q.svg.1.tmp")).number, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(replace_file(scratch.path("gone"), scratch.path("p.svg")).number, ERROR_FILE_NOT_FOUND);
+}
+
 TEST(OpenFile, ReadOnlyOpensShareWithReadersOnly) {
   const testing::ScratchDirectory scratch;
   scratch.write("s.txt", "40 20\r\n");
