@@ -70,19 +70,20 @@ void start_connection(FileConnection& connection, std::int32_t number, const Con
 }
 
 // Opens the trimmed name as the connection's rules say; sets read_only when only reading was
-// allowed.
+// allowed. A file that must exist is one to read from: a pipe there is opened for reading only,
+// as the file opened shows it to be (host::open_input), so that a name swapped for a pipe
+// after any look at it cannot leave the program a writer of its own pipe.
 host::OpenResult open_connection(FileConnection& connection, std::string_view path,
                                  ConnectStatus status) {
   const host::Existence existence =
       status == ConnectStatus::Old ? host::Existence::MustExist : host::Existence::CreateIfMissing;
-  connection.read_only =
-      status == ConnectStatus::Old && host::kind_of_path(path) == host::FileKind::Pipe;
-  host::OpenResult opened = host::open_file(
-      path, connection.read_only ? host::Access::ReadOnly : host::Access::ReadWrite, existence);
-  if (opened.failure == host::OpenFailure::AccessDenied && !connection.read_only) {
-    connection.read_only = true;
+  host::OpenResult opened = status == ConnectStatus::Old
+                                ? host::open_input(path, host::Access::ReadWrite)
+                                : host::open_file(path, host::Access::ReadWrite, existence);
+  if (opened.failure == host::OpenFailure::AccessDenied) {
     opened = host::open_file(path, host::Access::ReadOnly, existence);
   }
+  connection.read_only = opened.read_only;
   return opened;
 }
 

@@ -1,14 +1,16 @@
-// Faults in the middle of a run: the program killed, the sample file shrinking under it. The
-// real program runs in a fresh directory; the test acts on its files while it runs. Waits poll
-// with a generous bound and never measure anything.
-#include <gtest/gtest.h>
-
+// Faults in the middle of a run: the program killed, the sample file shrinking under it, opens
+// that the host refuses, a sample name that changes while it is opened. The real program runs
+// in a fresh directory; the test acts on its files while it runs, or the host is told to show
+// the fault (RunOptions::host_faults). Waits poll with a generous bound and never measure
+// anything.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/dialogue.h"
+#include "tests/support/fatal_report.h"
 #include "tests/support/run_program.h"
 #include "tests/support/same_text.h"
 #include "tests/support/terminal_run.h"
@@ -54,8 +57,7 @@ const std::vector<Sample> kTalkingSamples = {
 
 // The sample file of `count` samples taken in turn from `samples`, each line padded with
 // blanks to `width` bytes with its LF.
-std::string sample_lines(const std::vector<Sample>& samples, std::size_t count,
-                         std::size_t width) {
+std::string sample_lines(const std::vector<Sample>& samples, std::size_t count, std::size_t width) {
   std::string text;
   text.reserve(count * width);
   for (std::size_t i = 0; i < count; ++i) {
@@ -171,15 +173,117 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The samples already read are reported; reading stops at the file's new end.
         Shrinking{"emptied", 0, 0},
-        Shrinking{"cut between lines", kUnreachedSamples * kLineWidth, kUnreachedSamples},
+        Shrinking{"cut between lines", kUnreachedSamples* kLineWidth, kUnreachedSamples},
         // The last line, left without its LF and its padding, still holds its sample.
-        Shrinking{"cut inside a line", kUnreachedSamples * kLineWidth + 7,
-                  kUnreachedSamples + 1}),
+        Shrinking{"cut inside a line", kUnreachedSamples* kLineWidth + 7, kUnreachedSamples + 1}),
     [](const ::testing::TestParamInfo<Shrinking>& param_info) {
       std::string name = param_info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
+
+const std::string kOneReportLine = "  40.0  20.0 franco limoso\r\n";
+const std::string kOldReport = "old report\r\n";
+
+// An open the host refuses once: the connect table's answer to its reason, and the read-only
+// retry where the reason allows reading alone. Opens are counted from 1: the sample file's,
+// then grainmap.out's.
+struct RefusedOpen {
+  const char* what;
+  const char* faults;
+  std::string report;  // without the stack trace; "@" stands for the sandbox's absolute path;
+                       // empty for a run that ends normally
+  int exit_status;
+  std::string report_file;  // what grainmap.out holds afterwards
+};
+
+void PrintTo(const RefusedOpen& c, std::ostream* out) { *out << c.what; }
+
+std::string with_sandbox_path(std::string text, const Sandbox& sandbox) {
+  const std::string dir = fs::canonical(sandbox.dir()).string();
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
+  return text;
+}
+
+class OpenRefused : public ::testing::TestWithParam<RefusedOpen> {};
+
+TEST_P(OpenRefused, GivesTheConnectTablesAnswer) {
+  const RefusedOpen& c = GetParam();
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  sandbox.write("grainmap.out", kOldReport);
+  const RunResult run = run_grainmap(sandbox, "s.txt\n", {.host_faults = c.faults});
+  EXPECT_EQ(run.exit_status, c.exit_status);
+  if (c.report.empty()) {
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(same_text(run.out, kBannerAndPrompt + kClosingMessage));
+  } else {
+    EXPECT_EQ(before_stack_trace(run.err), with_sandbox_path(c.report, sandbox));
+    EXPECT_TRUE(has_stack_trace_layout(run.err, "grainmap"));
+    EXPECT_TRUE(same_text(run.out, kBannerAndPrompt));
+  }
+  EXPECT_TRUE(same_text(sandbox.read("grainmap.out"), c.report_file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, OpenRefused,
+    ::testing::Values(
+        // A write-protected medium lets the file be read: the retry opens it for reading only.
+        RefusedOpen{"sample file on a read-only medium", "open-fails-once=1:EROFS", "", 0,
+                    kOneReportLine},
+        RefusedOpen{"report file on a read-only medium", "open-fails-once=2:EROFS",
+                    "kavund: severe (47): write to READONLY file, unit 20, file "
+                    "@/grainmap.out\r\n",
+                    47, kOldReport},
+        RefusedOpen{"too many open files", "open-fails-once=1:EMFILE",
+                    "kavund: severe (30): open failure, unit 10, file @/s.txt\r\n", 30, kOldReport},
+        RefusedOpen{"no such device", "open-fails-once=1:ENODEV",
+                    "kavund: severe (42): no such device, unit 10, file @/s.txt\r\n", 42,
+                    kOldReport},
+        RefusedOpen{"name too long", "open-fails-once=1:ENAMETOOLONG",
+                    "kavund: severe (43): file name specification error, unit 10, file "
+                    "@/s.txt\r\n",
+                    43, kOldReport},
+        // A reason the table does not name is shown on a line of its own.
+        RefusedOpen{"another reason", "open-fails-once=2:EIO",
+                    "kavund: Input/output error\r\n"
+                    "kavund: severe (30): open failure, unit 20, file @/grainmap.out\r\n",
+                    30, kOldReport}),
+    [](const ::testing::TestParamInfo<RefusedOpen>& param_info) {
+      std::string name = param_info.param.what;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+// The sample name is a file when it is looked at and a FIFO by the time it is opened (the host
+// renames the FIFO over it right after the look). Once, the look decided the open: the FIFO was
+// opened for writing too, the program became a writer of its own pipe, and the run never ended.
+// The open's own answer decides now: the FIFO is read to its end.
+TEST(SampleNameSwapped, ForAFifoAfterTheLookReadsTheFifoToItsEnd) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  ASSERT_EQ(::mkfifo(sandbox.path("s.fifo").c_str(), 0600), 0);
+  // Both ends, so that the program's open for reading returns at once; the samples wait in it.
+  const int fifo = ::open(sandbox.path("s.fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const std::string samples = "88 6\n10 50\n";
+  ASSERT_EQ(::write(fifo, samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
+  BackgroundRun program(sandbox, "s.txt\n",
+                        {.host_faults = "rename-after-look=s.fifo", .limits = {.deadline = 20s}});
+  // grainmap.out is opened after the sample file: from then on the program holds the FIFO, and
+  // the test's end may go.
+  const bool connected = eventually([&] { return sandbox.exists("grainmap.out"); });
+  ::close(fifo);
+  const RunResult run = program.finish();
+  ASSERT_TRUE(connected) << "grainmap never opened grainmap.out";
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(same_text(run.out, kBannerAndPrompt + kClosingMessage));
+  EXPECT_TRUE(same_text(sandbox.read("grainmap.out"),
+                        "  88.0   6.0 arenoso franco\r\n  10.0  50.0 argilo limoso\r\n"));
+}
 
 }  // namespace
 }  // namespace grainmap::testing
