@@ -3,7 +3,7 @@
 namespace grainmap {
 
 host::OpenResult open_sample_file(std::string_view path) {
-  return host::open_file(path, host::Access::ReadOnly, host::Existence::MustExist);
+  return host::open_for_reading_alongside(path);
 }
 
 SampleFile::~SampleFile() {

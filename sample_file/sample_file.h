@@ -2,7 +2,9 @@
 // bindings (grainmap itself reads its sample file through its connection 10).
 //
 // Contract:
-//  1. open_sample_file opens the file for reading only; it must exist and is never created.
+//  1. open_sample_file opens the file for reading only; it must exist and is never created. It
+//     takes no part in the sharing rule (host::open_for_reading_alongside): it reads a sample
+//     file that grainmap is classifying, and a grainmap started meanwhile still opens it.
 //  2. SampleFile takes over the open handle and closes it when it goes, unless close() did.
 //  3. source() is the ByteSource to give a RecordReader: one host read per call, each
 //     interruption retried. The first read that fails is kept as read_failure(): the reader

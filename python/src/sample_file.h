@@ -20,11 +20,11 @@ struct SampleFileRead {
   host::ErrorReason failure{};  // why the host could not open or read the file
 };
 
-// Opens `path` for reading, takes samples with read_sample until the end of the file, and
-// closes it. A sample read is an entry with ok 1; a bad record (Error) an entry with ok 0, the
-// reading going on with the next line, as in grainmap. A failure of the host to open or to read
-// the file ends the reading with that failure; the entries read before it are kept.
-// Runs without the interpreter lock.
+// Opens `path` for reading (open_sample_file: also a file grainmap is classifying), takes
+// samples with read_sample until the end of the file, and closes it. A sample read is an entry with
+// ok 1; a bad record (Error) an entry with ok 0, the reading going on with the next line, as in
+// grainmap. A failure of the host to open or to read the file ends the reading with that failure;
+// the entries read before it are kept. Runs without the interpreter lock.
 SampleFileRead read_sample_file(std::string_view path);
 
 }  // namespace grainmap::python

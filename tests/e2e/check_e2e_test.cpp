@@ -9,6 +9,8 @@
 
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
+#include "tests/support/same_text.h"
+#include "tests/support/terminal_run.h"
 
 namespace grainmap::testing {
 namespace {
@@ -221,6 +223,34 @@ TEST_F(CheckRun, RecordsAndBadRecordsAreThoseOfGrainmapsReport) {
             std::string::npos);
   EXPECT_NE(result.out.find("findings.txt: bad records: " + std::to_string(errors) + "\n"),
             std::string::npos);
+}
+
+// grainmap classifying a sample file holds it so that no one else writes it, and lets others
+// read it: grainmap-check reads it meanwhile, as it would any other time. The run's warnings
+// fill standard output, which is read only at its end, so it holds the file until then.
+TEST(CheckBesideGrainmap, ReadsTheSampleFileGrainmapHolds) {
+  Sandbox sandbox;
+  constexpr int kSamples = 5000;  // warnings of some 250 KiB: far more than a pipe holds
+  std::string samples;
+  std::string notes;
+  for (int line = 1; line <= kSamples; ++line) {
+    samples += "60 60\n";
+    notes += "held.txt:" + std::to_string(line) + ": note: unknown texture: sand 60.0, clay 60.0\n";
+  }
+  sandbox.write("held.txt", samples);
+  BackgroundRun grainmap(sandbox, "held.txt\n");
+  // grainmap.out is opened after the sample file: grainmap holds the samples from then on.
+  ASSERT_TRUE(eventually([&] { return sandbox.exists("grainmap.out"); }));
+  const RunResult check = run_grainmap_check(sandbox, {"held.txt"});
+  const RunResult run = grainmap.finish();
+  EXPECT_EQ(check.err, "");
+  EXPECT_TRUE(
+      same_text(check.out, notes + summary_of("held.txt", {kSamples, kSamples, 0, kSamples, 0, 0, 0,
+                                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+  EXPECT_EQ(check.exit_status, 0);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(same_text(sandbox.read("held.txt"), samples));
 }
 
 }  // namespace
