@@ -1,5 +1,6 @@
 // grainmap-plot: draws the samples of one sample file on the texture triangle, as SVG.
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ constexpr std::string_view kHelp =
     "                     with .svg in place of its extension, in the current directory)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
+    "\n"
+    "The plot goes to a new file beside FILE, renamed over FILE at the end: FILE holds what\n"
+    "it held before or the whole plot, never a part. A FILE that is the sample file, under\n"
+    "any name, is refused.\n"
     "\n"
     "Exit status: 0 the plot was written; 1 the sample file could not be read or the plot\n"
     "not written; 2 the command line was wrong.\n";
@@ -84,16 +89,20 @@ void tally_samples(SampleFile& file, SampleTally& tally) {
   }
 }
 
-FileFailure read_samples(std::string_view sample_file, SampleTally& tally) {
-  const host::OpenResult opened = open_sample_file(sample_file);
-  if (opened.failure != host::OpenFailure::None) return failure("open", opened.reason);
-  SampleFile file(opened.handle);
-  tally_samples(file, tally);
-  return failure("read", file.read_failure());
+// The output is the sample file itself under some name (the same name, a link, another path):
+// the plot would take the place of its own samples.
+bool is_the_sample_file(std::string_view output_file, host::Handle samples) {
+  if (host::kind_of_path(output_file) != host::FileKind::Disk) return false;
+  const host::OpenResult output = host::open_for_reading_alongside(output_file);
+  if (output.failure != host::OpenFailure::None) return false;
+  const std::optional<host::FileIdentity> identity = host::identity_of(output.handle);
+  (void)host::close_file(output.handle);
+  return identity.has_value() && identity == host::identity_of(samples);
 }
 
-// Writes the whole document, then cuts what an older, longer file had behind it.
-FileFailure write_plot(std::string_view output_file, std::string_view document) {
+// Writes the whole document where the output is, then cuts what an older, longer file had
+// behind it.
+FileFailure write_in_place(std::string_view output_file, std::string_view document) {
   const host::OpenResult opened =
       host::open_file(output_file, host::Access::ReadWrite, host::Existence::CreateIfMissing);
   if (opened.failure != host::OpenFailure::None) return failure("write", opened.reason);
@@ -103,13 +112,71 @@ FileFailure write_plot(std::string_view output_file, std::string_view document) 
   return failure("write", reason.failed() ? reason : close_reason);
 }
 
-int plot(const CommandLine& command) {
-  SampleTally tally;
-  if (const FileFailure failed = read_samples(command.sample_file, tally); failed.failed()) {
-    return fail_on_file(command.sample_file, failed);
+// Temporary names tried beside an output before giving up: "OUT.1.tmp", "OUT.2.tmp", ...
+constexpr int kTemporaryNames = 100;
+
+struct Temporary {
+  std::string name;
+  host::OpenResult opened;
+};
+
+// A new file beside the output, in its directory, under a name no other file has.
+Temporary create_temporary(std::string_view output_file) {
+  Temporary temporary;
+  for (int number = 1; number <= kTemporaryNames; ++number) {
+    temporary.name = std::string(output_file) + "." + std::to_string(number) + ".tmp";
+    temporary.opened =
+        host::open_file(temporary.name, host::Access::ReadWrite, host::Existence::MustNotExist);
+    if (temporary.opened.reason != host::name_taken()) break;
   }
+  return temporary;
+}
+
+// Writes the whole document to a new file beside the output and renames it over the output at
+// the end: the output holds its old content or the whole plot, never a part of either, also
+// when the disk fills. A failure takes the new file away again.
+FileFailure write_by_rename(std::string_view output_file, std::string_view document) {
+  const Temporary temporary = create_temporary(output_file);
+  if (temporary.opened.failure != host::OpenFailure::None) {
+    return failure("write", temporary.opened.reason);
+  }
+  host::ErrorReason reason = host::write_bytes(temporary.opened.handle, document).failure;
+  const host::ErrorReason close_reason = host::close_file(temporary.opened.handle);
+  if (!reason.failed()) reason = close_reason;
+  if (!reason.failed()) reason = host::replace_file(temporary.name, output_file);
+  if (reason.failed()) (void)host::remove_file(temporary.name);
+  return failure("write", reason);
+}
+
+// A file on a disk, or a name still free, is replaced whole. Anything else is written where it
+// is: a symbolic link (a rename would replace the link, not the file it leads to), a directory
+// (which refuses it), a pipe or a device (which a rename would take away).
+FileFailure write_plot(std::string_view output_file, std::string_view document) {
+  const host::FileKind kind = host::kind_of_path(output_file);
+  const bool replaced_whole = (kind == host::FileKind::Disk || kind == host::FileKind::Unknown) &&
+                              !host::is_symbolic_link(output_file);
+  return replaced_whole ? write_by_rename(output_file, document)
+                        : write_in_place(output_file, document);
+}
+
+int plot(const CommandLine& command) {
   const std::string output = command.output_file.empty() ? default_output_name(command.sample_file)
                                                          : std::string(command.output_file);
+  const host::OpenResult opened = open_sample_file(command.sample_file);
+  if (opened.failure != host::OpenFailure::None) {
+    return fail_on_file(command.sample_file, failure("open", opened.reason));
+  }
+  SampleTally tally;
+  {
+    SampleFile file(opened.handle);
+    if (is_the_sample_file(output, opened.handle)) {
+      return fail_on_file(output, {"write", "it is the sample file"});
+    }
+    tally_samples(file, tally);
+    if (file.read_failure().failed()) {
+      return fail_on_file(command.sample_file, failure("read", file.read_failure()));
+    }
+  }
   if (const FileFailure failed = write_plot(output, render_plot(tally, command.sample_file));
       failed.failed()) {
     return fail_on_file(output, failed);
@@ -128,10 +195,8 @@ int run(std::span<const std::string_view> arguments) {
       return write_out(host::standard_output(), std::string(kProgram) + " " GRAINMAP_VERSION "\n")
                  ? EXIT_SUCCESS
                  : kExitFailure;
-    case CommandLine::UsageError:
-      return fail_on_usage(command.error);
-    case CommandLine::Plot:
-      break;
+    case CommandLine::UsageError: return fail_on_usage(command.error);
+    case CommandLine::Plot: break;
   }
   return plot(command);
 }

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/run_program.h"
 
@@ -145,6 +148,94 @@ TEST(PlotEndToEnd, FileNameIsEscapedAndAnOlderLongerPlotIsReplacedWhole) {
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
   EXPECT_EQ(caption_of(svg), "a&amp;b&lt;c&gt;.txt: 1 sample, 0 bad records");
   EXPECT_EQ(svg.find('x', svg.rfind("</svg>")), std::string::npos);
+}
+
+std::set<std::string> names_in(const Sandbox& sandbox) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.dir())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// grainmap holds the sample file it classifies so that others may read it but not write it;
+// the plot only reads it, so it reads it then as well.
+TEST(PlotEndToEnd, ReadsASampleFileGrainmapHolds) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  const host::OpenResult held = host::open_file(
+      sandbox.path("s.txt").string(), host::Access::ReadWrite, host::Existence::MustExist);
+  ASSERT_EQ(held.failure, host::OpenFailure::None);
+  const RunResult run = run_grainmap_plot(sandbox, {"s.txt"});
+  (void)host::close_file(held.handle);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(caption_of(sandbox.read("s.svg")), "s.txt: 1 sample, 0 bad records");
+}
+
+// The plot once took the place of its own samples when the output named the sample file.
+TEST(PlotEndToEnd, AnOutputThatIsTheSampleFileUnderAnyNameIsRefused) {
+  // "@" stands for the sandbox's absolute path; no output is the default one, s.svg, made a
+  // link to the samples too.
+  for (const std::string given : {"s.txt", "./s.txt", "@/s.txt", "hard.txt", "soft.txt", ""}) {
+    Sandbox sandbox;
+    sandbox.write("s.txt", "40 20\n");
+    std::filesystem::create_hard_link(sandbox.path("s.txt"), sandbox.path("hard.txt"));
+    std::filesystem::create_symlink("s.txt", sandbox.path("soft.txt"));
+    std::filesystem::create_hard_link(sandbox.path("s.txt"), sandbox.path("s.svg"));
+    std::string output = given.empty() ? "s.svg" : given;
+    if (output.starts_with('@')) output.replace(0, 1, sandbox.dir().string());
+    std::vector<std::string> arguments{"s.txt"};
+    if (!given.empty()) arguments.insert(arguments.begin(), {"-o", output});
+    const std::set<std::string> before = names_in(sandbox);
+    const RunResult run = run_grainmap_plot(sandbox, arguments);
+    EXPECT_EQ(run.err, "grainmap-plot: cannot write '" + output + "': it is the sample file\n")
+        << given;
+    EXPECT_EQ(run.exit_status, 1) << given;
+    EXPECT_EQ(run.out, "") << given;
+    EXPECT_EQ(sandbox.read("s.txt"), "40 20\n") << given;
+    EXPECT_EQ(names_in(sandbox), before) << given;
+  }
+}
+
+// A disk that fills while the plot is written once left the head of the new plot over the
+// tail of the old one. The file-size limit is where the disk is full.
+TEST(PlotEndToEnd, AFullDiskLeavesTheOldPlotWhole) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  const std::string old_plot = "<?xml version=\"1.0\"?>\n" + std::string(20'000, 'o') + "\n";
+  sandbox.write("p.svg", old_plot);
+  const std::set<std::string> before = names_in(sandbox);
+  // 4 blocks of at most 1 KiB: far less than a plot.
+  const RunResult run = run_shell(sandbox, "trap '' XFSZ; ulimit -f 4; exec '" +
+                                               grainmap_plot_executable() + "' -o p.svg s.txt");
+  EXPECT_EQ(run.err, "grainmap-plot: cannot write 'p.svg': File too large\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(sandbox.read("p.svg"), old_plot);
+  EXPECT_EQ(names_in(sandbox), before) << "the new plot's file is taken away again";
+}
+
+// Only the new plot's own file is replaced: a symbolic link stays, and the file it leads to
+// gets the plot; a file that has the temporary's name is left alone.
+TEST(PlotEndToEnd, ReplacesTheFileALinkLeadsToAndNoOtherFile) {
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  std::filesystem::create_directory(sandbox.path("plots"));
+  sandbox.write("plots/p.svg", std::string(20'000, 'o'));
+  std::filesystem::create_symlink("plots/p.svg", sandbox.path("link.svg"));
+  sandbox.write("new.svg.1.tmp", "someone's own");
+  const RunResult link = run_grainmap_plot(sandbox, {"-o", "link.svg", "s.txt"});
+  EXPECT_EQ(link.exit_status, 0) << link.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(sandbox.path("link.svg")));
+  EXPECT_EQ(caption_of(sandbox.read("plots/p.svg")), "s.txt: 1 sample, 0 bad records");
+  EXPECT_TRUE(sandbox.read("plots/p.svg").ends_with("</svg>\n"));
+
+  const RunResult beside = run_grainmap_plot(sandbox, {"-o", "new.svg", "s.txt"});
+  EXPECT_EQ(beside.exit_status, 0) << beside.err;
+  EXPECT_EQ(caption_of(sandbox.read("new.svg")), "s.txt: 1 sample, 0 bad records");
+  EXPECT_EQ(sandbox.read("new.svg.1.tmp"), "someone's own");
+  EXPECT_EQ(names_in(sandbox),
+            (std::set<std::string>{"link.svg", "new.svg", "new.svg.1.tmp", "plots", "s.txt"}));
 }
 
 // One million samples spread over the whole square at 0.1 %, the worst case for grouping.
