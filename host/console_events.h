@@ -24,10 +24,13 @@
 //     bounded moment, once, after the console has gone.
 //  5. Each host says in its implementation how its own events and signals map onto ConsoleEvent.
 //  6. Whether the handler's thread shares the program's handles is the host's: on Windows it
-//     does; on POSIX the event thread has a descriptor table of its own, copied before any file
+//     does. On POSIX the event thread has a descriptor table of its own, copied before any file
 //     was opened, so that a handle the program opens later is not in it (closing it there
-//     releases nothing) and the end of the process releases it. A handler that
-//     give_way_to_console_event runs, runs on the caller's thread, with the caller's handles.
+//     releases nothing) and the end of the process releases it; where the host refuses the
+//     copy (a sandbox that forbids unshare), the table is shared, as on Windows, and the exit
+//     sequence's closes there are safe all the same: it never closes a handle in use
+//     (driver/connection.h, 9). A handler that give_way_to_console_event runs, runs on the
+//     caller's thread, with the caller's handles.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 
 #include "host/posix/descriptor.h"
 #include "host/process.h"
@@ -45,7 +46,9 @@ std::array<bool, kConsoleStreams.size()> g_console_was_terminal{};
 std::atomic<bool> g_event_arriving{false};
 std::atomic<bool> g_event_taken{false};  // by the thread that runs the handler
 std::atomic<bool> g_waited_for_hang_up{false};
-std::atomic<bool> g_event_thread_has_own_table{false};
+// The event thread's descriptor table, once the thread has settled it.
+enum class EventThreadTable : std::uint8_t { Unsettled, OwnCopy, Shared };
+std::atomic<EventThreadTable> g_event_thread_table{EventThreadTable::Unsettled};
 
 // The event signals to take. A hang-up ignored by whoever started the process (nohup) stays
 // ignored: the user asked for the run to outlive the terminal. The interrupt and break signals
@@ -108,13 +111,16 @@ void wait_for_event_signal(int ms) {
 
 void* take_console_events(void*) {
   // A descriptor table of its own: while two threads share one, every read and write of the
-  // main thread pays for reference counts and a position lock on its file, about 2 % of a
+  // main thread pays for reference counts and a position lock on its file, about 8 % of a
   // whole run (bench/README.md). This thread needs only standard error and its signal
   // descriptor, which the copy keeps; the files the main thread opens later are not in the
-  // copy, and the end of the process releases them.
-  ::unshare(CLONE_FILES);
-  g_event_thread_has_own_table.store(true);
-  g_event_thread_has_own_table.notify_one();
+  // copy, and the end of the process releases them. Where the host refuses the copy (a
+  // sandbox that forbids unshare), the table stays shared: the run is that much slower, and
+  // an exit sequence run here closes the program's own files, which is safe, since it never
+  // closes a handle in use (driver/connection.h, 9).
+  g_event_thread_table.store(::unshare(CLONE_FILES) == 0 ? EventThreadTable::OwnCopy
+                                                         : EventThreadTable::Shared);
+  g_event_thread_table.notify_one();
   for (;;) {
     pollfd ready{g_event_signals, POLLIN, 0};
     if (::poll(&ready, 1, -1) <= 0) continue;
@@ -136,7 +142,7 @@ bool start_event_thread() {
   const bool started = ::pthread_create(&thread, &attributes, take_console_events, nullptr) == 0;
   ::pthread_attr_destroy(&attributes);
   // Files opened before the thread has its own table would be shared with it all the same.
-  if (started) g_event_thread_has_own_table.wait(false);
+  if (started) g_event_thread_table.wait(EventThreadTable::Unsettled);
   return started;
 }
 

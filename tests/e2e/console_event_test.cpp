@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 
 namespace grainmap::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 // For runs that hung once: a fault must fail the test quickly, not at the default deadline.
 constexpr RunLimits kShortDeadline{.deadline = 5s};
@@ -73,13 +76,40 @@ INSTANTIATE_TEST_SUITE_P(EveryEvent, ConsoleEvent, ::testing::ValuesIn(kEventCas
                            return name;
                          });
 
+// Whether another thread of process `pid` than its main thread holds `path` open.
+bool another_thread_holds(pid_t pid, const fs::path& path) {
+  const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+  std::error_code ignored;
+  for (const auto& task : fs::directory_iterator(tasks, ignored)) {
+    if (task.path().filename() == std::to_string(pid)) continue;
+    for (const auto& fd : fs::directory_iterator(task.path() / "fd", ignored)) {
+      if (fs::read_symlink(fd.path(), ignored) == path) return true;
+    }
+  }
+  return false;
+}
+
+// The console-event thread's descriptor table: a copy of its own, or, where unshare is
+// refused, the program's, in which the exit sequence run on that thread closes the program's
+// files while the main thread waits in a read.
+struct TableCase {
+  const char* what;
+  bool unshare_refused;
+};
+
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.what; }
+
+class ConsoleEventDuringTheRun : public ::testing::TestWithParam<TableCase> {};
+
 // The sample file is a FIFO the test keeps open: the program has written the lines of what it
 // got and waits for more when the key is pressed.
-TEST(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
+TEST_P(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
+  const TableCase& c = GetParam();
+  if (c.unshare_refused && !kCanRefuseUnshare) GTEST_SKIP() << "unshare cannot be refused here";
   Sandbox sandbox;
   ASSERT_EQ(::mkfifo(sandbox.path("fifo").c_str(), 0666), 0);
   sandbox.write("grainmap.out", std::string(300, 'x'));
-  TerminalRun terminal(sandbox);
+  TerminalRun terminal(sandbox, {.unshare_refused = c.unshare_refused});
   ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
   terminal.type("fifo\n");
   int fifo = -1;  // opens once the program reads it
@@ -93,6 +123,8 @@ TEST(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
       "  40.0  20.0 franco limoso\r\n"
       "  45.0  27.0 franco/franco limoso/franco argiloso\r\n";
   ASSERT_TRUE(eventually([&] { return sandbox.read("grainmap.out") == lines; }));
+  EXPECT_EQ(another_thread_holds(terminal.pid(), fs::canonical(sandbox.path("grainmap.out"))),
+            c.unshare_refused);
   terminal.type(kInterruptKey);
   const RunResult run = terminal.finish();
   ::close(fifo);
@@ -101,6 +133,13 @@ TEST(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
   EXPECT_EQ(run.out, kBannerAndPrompt);
   EXPECT_EQ(sandbox.read("grainmap.out"), lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(EventThreadTables, ConsoleEventDuringTheRun,
+                         ::testing::Values(TableCase{"of_its_own", false},
+                                           TableCase{"shared_where_unshare_is_refused", true}),
+                         [](const ::testing::TestParamInfo<TableCase>& param_info) {
+                           return std::string(param_info.param.what);
+                         });
 
 // Started with hang-ups ignored (nohup), the run goes on after one and ends its own way.
 TEST(ConsoleEventIgnored, LeavesTheRunToItsOwnEnd) {

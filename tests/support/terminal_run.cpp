@@ -1,8 +1,12 @@
 #include "tests/support/terminal_run.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -10,11 +14,23 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 
 namespace grainmap::testing {
 namespace {
+
+// The system-call numbers of the filter below are this architecture's.
+#if defined(__x86_64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kAuditArch = 0;  // kCanRefuseUnshare is false
+#endif
 
 void make_terminal_plain(int terminal) {
   termios settings{};
@@ -38,11 +54,31 @@ std::string drain(int fd, std::size_t limit) {
   return got;
 }
 
+// From here on every unshare call of the process fails with EPERM; the rest is allowed.
+void refuse_unshare() {
+  constexpr std::uint32_t kRefused = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unshare, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, kRefused),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (!kCanRefuseUnshare || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    ::_exit(126);
+  }
+}
+
 // In the child: grainmap itself, with standard error on `errors`.
 [[noreturn]] void exec_program(const Sandbox& sandbox, const ConsoleOptions& options, int errors) {
   ::dup2(errors, STDERR_FILENO);
   prepare_child(sandbox, false, 0);
   for (const int signal : options.ignored) std::signal(signal, SIG_IGN);
+  if (options.unshare_refused) refuse_unshare();
   exec_grainmap();
 }
 

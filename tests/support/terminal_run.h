@@ -27,6 +27,13 @@ inline constexpr std::chrono::seconds kPatience{30};
 
 enum class Console : std::uint8_t { Terminal, Pipes };
 
+inline constexpr bool kCanRefuseUnshare =
+#if defined(__x86_64__) || defined(__aarch64__)
+    true;
+#else
+    false;
+#endif
+
 struct ConsoleOptions {
   Console console = Console::Terminal;
   // Signals the program is started with ignored, as nohup starts it.
@@ -37,6 +44,9 @@ struct ConsoleOptions {
   // so the program's reads of the terminal fail before its hang-up arrives. The leader ignores
   // the interrupt and quit keys and ends as the program ended; signals the test sends go to it.
   std::chrono::milliseconds hang_up_passed_on_after{0};
+  // The program runs with unshare refused (EPERM), as in a sandbox that forbids it; only
+  // where kCanRefuseUnshare.
+  bool unshare_refused = false;
   RunLimits limits{};
 };
 
@@ -55,6 +65,9 @@ class TerminalRun {
   void send_signal(int signal);
   // The signal goes to the program's main thread alone (tgkill), not to the process.
   void send_signal_to_main_thread(int signal);
+
+  // The program, or the session leader it runs under.
+  pid_t pid() const { return child_; }
 
   // Waits for the program to end, until its deadline; `out` holds what the console showed.
   RunResult finish();
