@@ -40,7 +40,8 @@ def classify(sand: _Values, clay: _Values) -> npt.NDArray[np.str_] | str:
     sand, clay: numbers, sequences or numpy arrays of real numbers, of one shape or shapes that
     broadcast together. Each value is first stored in single precision as grainmap stores a
     sample: the nearest float32 (a value halfway between two float32s: the one grainmap stores
-    for its shortest decimal text, its repr).
+    for its shortest decimal text, its repr), rounded once from any real number, a Fraction or
+    an integer beyond 64 bits too.
 
     Returns a str array of the broadcast shape: the names of every class that holds the point
     (on its boundary included), in the order of CLASS_NAMES, joined by "/" and cut at 41

@@ -212,7 +212,11 @@ constexpr const char* kModuleDoc =
 
 The twelve texture classes of the Portuguese soil texture triangle, decided exactly as the
 grainmap program decides them (boundaries and shared vertices included, every class that holds
-a point), its fixed-point field, and its free-form sample reader.)doc";
+a point), its fixed-point field, and its free-form sample reader.
+
+Every function computes in IEEE arithmetic (round to nearest, subnormal values kept) whatever
+floating-point modes another library has left in the calling thread (a directed rounding mode,
+flush-to-zero, denormals-are-zero), and leaves those modes as it found them.)doc";
 
 constexpr const char* kClassifyDoc = R"doc(classify(sand, clay)
 
@@ -225,6 +229,9 @@ Each value is first stored in single precision, as grainmap stores a sample: a f
 as it is; a wider value becomes the float32 nearest to it, and a value exactly halfway between
 two float32s becomes the one grainmap stores for the value's shortest decimal text (its repr).
 So classify(x, y) gives the label that grainmap writes for a sample file line "repr(x) repr(y)".
+A number that is no float (a Fraction, an integer beyond 64 bits) is rounded once to the nearest
+float32, never through a float64 first; one exactly halfway between two float32s is a float64
+too, and is stored as that float64.
 
 Returns a numpy str array of the broadcast shape: the names of every class whose polygon holds
 the point or has it on its boundary, in the order of CLASS_NAMES, joined by "/" and cut at 41
