@@ -76,17 +76,21 @@ INSTANTIATE_TEST_SUITE_P(EveryEvent, ConsoleEvent, ::testing::ValuesIn(kEventCas
                            return name;
                          });
 
-// Whether another thread of process `pid` than its main thread holds `path` open.
-bool another_thread_holds(pid_t pid, const fs::path& path) {
+// How many threads of process `pid` do not hold `path` open: the threads with a descriptor
+// table of their own, copied before the file was opened. (A sanitizer's own thread shares the
+// program's table.)
+int threads_without(pid_t pid, const fs::path& path) {
   const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
   std::error_code ignored;
+  int count = 0;
   for (const auto& task : fs::directory_iterator(tasks, ignored)) {
-    if (task.path().filename() == std::to_string(pid)) continue;
+    bool holds = false;
     for (const auto& fd : fs::directory_iterator(task.path() / "fd", ignored)) {
-      if (fs::read_symlink(fd.path(), ignored) == path) return true;
+      holds = holds || fs::read_symlink(fd.path(), ignored) == path;
     }
+    if (!holds) ++count;
   }
-  return false;
+  return count;
 }
 
 // The console-event thread's descriptor table: a copy of its own, or, where unshare is
@@ -123,8 +127,8 @@ TEST_P(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
       "  40.0  20.0 franco limoso\r\n"
       "  45.0  27.0 franco/franco limoso/franco argiloso\r\n";
   ASSERT_TRUE(eventually([&] { return sandbox.read("grainmap.out") == lines; }));
-  EXPECT_EQ(another_thread_holds(terminal.pid(), fs::canonical(sandbox.path("grainmap.out"))),
-            c.unshare_refused);
+  EXPECT_EQ(threads_without(terminal.pid(), fs::canonical(sandbox.path("grainmap.out"))),
+            c.unshare_refused ? 0 : 1);
   terminal.type(kInterruptKey);
   const RunResult run = terminal.finish();
   ::close(fifo);
