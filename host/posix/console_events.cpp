@@ -172,8 +172,8 @@ void listen_for_console_events(ConsoleEventHandler handler) {
 bool console_event_arriving() {
   if (g_event_signals < 0) return false;
   if (event_signal_pending() || g_event_arriving.load()) return true;
-  if (sigismember(&g_event_set, SIGHUP) == 1 && !g_waited_for_hang_up.exchange(true) &&
-      console_terminal_gone()) {
+  if (sigismember(&g_event_set, SIGHUP) == 1 && console_terminal_gone() &&
+      !g_waited_for_hang_up.exchange(true)) {
     wait_for_event_signal(kHangUpAfterTerminalGoneMs);
   }
   // Read after the pending set: a signal taken off it meanwhile has set the mark first.
