@@ -240,7 +240,8 @@ TEST(CheckBesideGrainmap, ReadsTheSampleFileGrainmapHolds) {
   sandbox.write("held.txt", samples);
   BackgroundRun grainmap(sandbox, "held.txt\n");
   // grainmap.out is opened after the sample file: grainmap holds the samples from then on.
-  ASSERT_TRUE(eventually([&] { return sandbox.exists("grainmap.out"); }));
+  ASSERT_TRUE(
+      grainmap.wait_until([&] { return sandbox.exists("grainmap.out"); }, "opening grainmap.out"));
   const RunResult check = run_grainmap_check(sandbox, {"held.txt"});
   const RunResult run = grainmap.finish();
   EXPECT_EQ(check.err, "");

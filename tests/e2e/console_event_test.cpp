@@ -117,16 +117,19 @@ TEST_P(ConsoleEventDuringTheRun, KeepsTheReportLinesAlreadyWritten) {
   ASSERT_TRUE(terminal.wait_for_output(kBannerAndPrompt));
   terminal.type("fifo\n");
   int fifo = -1;  // opens once the program reads it
-  ASSERT_TRUE(eventually([&] {
-    fifo = ::open(sandbox.path("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    return fifo >= 0;
-  }));
+  ASSERT_TRUE(terminal.wait_until(
+      [&] {
+        fifo = ::open(sandbox.path("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fifo >= 0;
+      },
+      "opening the sample FIFO"));
   const std::string samples = "40 20\n45 27\n";
   ASSERT_EQ(::write(fifo, samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
   const std::string lines =
       "  40.0  20.0 franco limoso\r\n"
       "  45.0  27.0 franco/franco limoso/franco argiloso\r\n";
-  ASSERT_TRUE(eventually([&] { return sandbox.read("grainmap.out") == lines; }));
+  ASSERT_TRUE(terminal.wait_until([&] { return sandbox.read("grainmap.out") == lines; },
+                                  "writing the report lines of the samples"));
   EXPECT_EQ(threads_without(terminal.pid(), fs::canonical(sandbox.path("grainmap.out"))),
             c.unshare_refused ? 0 : 1);
   terminal.type(kInterruptKey);

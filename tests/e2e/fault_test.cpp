@@ -114,10 +114,12 @@ TEST(Killed, LeavesOnlyWholeLinesEachForItsSample) {
   const std::string turn = sample_lines(kQuietSamples, kQuietSamples.size() * 100, 7);
   BackgroundRun program(sandbox, "s.fifo\n");
   std::size_t at = 0;
-  const bool grown = eventually([&] {
-    feed_piece(fifo, turn, at);
-    return size_of(sandbox.path("grainmap.out")) >= kKillAfter;
-  });
+  const bool grown = program.wait_until(
+      [&] {
+        feed_piece(fifo, turn, at);
+        return size_of(sandbox.path("grainmap.out")) >= kKillAfter;
+      },
+      "writing " + std::to_string(kKillAfter) + " bytes of grainmap.out");
   program.send_signal(SIGKILL);
   const RunResult run = program.finish();
   ::close(fifo);
@@ -152,7 +154,8 @@ TEST_P(SampleFileShrinks, EndsCleanlyAfterWholeLines) {
   Sandbox sandbox;
   sandbox.write("s.txt", sample_lines(kTalkingSamples, kSampleCount, kLineWidth));
   BackgroundRun program(sandbox, "s.txt\n");
-  ASSERT_TRUE(eventually([&] { return size_of(sandbox.path("grainmap.out")) > 0; }));
+  ASSERT_TRUE(program.wait_until([&] { return size_of(sandbox.path("grainmap.out")) > 0; },
+                                 "writing its first report line"));
   ASSERT_EQ(::truncate(sandbox.path("s.txt").c_str(), static_cast<off_t>(c.new_size)), 0);
   const RunResult run = program.finish();
   EXPECT_EQ(run.exit_status, 0);
@@ -274,7 +277,8 @@ TEST(SampleNameSwapped, ForAFifoAfterTheLookReadsTheFifoToItsEnd) {
                         {.host_faults = "rename-after-look=s.fifo", .limits = {.deadline = 20s}});
   // grainmap.out is opened after the sample file: from then on the program holds the FIFO, and
   // the test's end may go.
-  const bool connected = eventually([&] { return sandbox.exists("grainmap.out"); });
+  const bool connected =
+      program.wait_until([&] { return sandbox.exists("grainmap.out"); }, "opening grainmap.out");
   ::close(fifo);
   const RunResult run = program.finish();
   ASSERT_TRUE(connected) << "grainmap never opened grainmap.out";

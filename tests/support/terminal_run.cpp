@@ -1,6 +1,7 @@
 #include "tests/support/terminal_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace grainmap::testing {
@@ -218,12 +220,22 @@ void TerminalRun::read_console(int timeout_ms) {
 }
 
 bool TerminalRun::wait_for_output(std::string_view text) {
-  const bool shown = eventually([&] {
+  return wait_until([&] { return shown_.ends_with(text); }, "showing the text waited for");
+}
+
+bool TerminalRun::wait_until(const std::function<bool()>& ready, std::string_view what) {
+  for (;;) {
     read_console(10);
     stop_at_deadline();
-    return stopped_.stopped || shown_.ends_with(text);
-  });
-  return shown && !stopped_.stopped;
+    if (stopped_.stopped) return false;
+    if (ready()) return true;
+    if (const std::optional<std::string> end = end_of(child_)) {
+      read_console(0);  // what it showed just before its end
+      if (ready()) return true;
+      ADD_FAILURE() << "grainmap ended before " << what << ", with " << *end;
+      return false;
+    }
+  }
 }
 
 void TerminalRun::type(std::string_view keys) {

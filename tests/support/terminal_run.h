@@ -5,9 +5,10 @@
 //
 // The terminal does not echo and does not turn LF into CR LF, so what the program writes is
 // read back unchanged; the interrupt (^C) and quit (^\) keys send their signals as usual.
-// Waits give up after kPatience and fail the test; they never measure anything. The run itself
-// is bounded as every run is (run_program.h): killed at its deadline, or when the console has
-// shown more than its output limit, failing the test.
+// Waits give up and fail the test as soon as the program has ended without giving what they wait
+// for, or at the run's deadline; they never measure anything. The run itself is bounded as every
+// run is (run_program.h): killed at its deadline, or when the console has shown more than its
+// output limit, failing the test.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,6 @@
 #include "tests/support/run_program.h"
 
 namespace grainmap::testing {
-
-inline constexpr std::chrono::seconds kPatience{30};
 
 enum class Console : std::uint8_t { Terminal, Pipes };
 
@@ -59,6 +59,9 @@ class TerminalRun {
 
   // Reads the console until everything it showed ends with `text`; false on giving up.
   bool wait_for_output(std::string_view text);
+  // Reads the console until `ready` holds; false, failing the test with `what` ("opening the
+  // sample FIFO"), when the program ends first or the deadline passes.
+  bool wait_until(const std::function<bool()>& ready, std::string_view what);
   void type(std::string_view keys);
   // A terminal: closes it, as closing its window does. Pipes: ends the program's input.
   void hang_up();
@@ -88,16 +91,5 @@ class TerminalRun {
   std::chrono::steady_clock::time_point deadline_;
   RunResult stopped_;  // `stopped` once a bound was passed
 };
-
-// Polls `done` until it holds or kPatience has passed; returns its last answer.
-bool eventually(const auto& done) {
-  const auto give_up = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    const timespec pause{0, 10'000'000};
-    ::nanosleep(&pause, nullptr);
-  }
-  return true;
-}
 
 }  // namespace grainmap::testing
