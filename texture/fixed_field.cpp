@@ -16,17 +16,16 @@ constexpr std::uint32_t kTenThousand = std::bit_cast<std::uint32_t>(1e4f);
 
 // |value| * 10 rounded to a whole number, an exact half away from zero, from the magnitude's
 // bits. A normal float is m * 2^(e - 150), m its 24-bit significand with the leading bit and e
-// its biased exponent, so the tenths are m * 10 / 2^s with s = 150 - e, exactly: adding 2^(s-1)
-// before the shift rounds them, halves up. m * 10 is below 2^28, so from s = 29 on (zero
-// included, s = 150) the result is 0. Callers pass zero or a normal magnitude below 1e4
-// (s >= 10).
+// its biased exponent, so the tenths are m * 10 / 2^(150 - e) exactly, and (m * 5) / 2^(148 - e)
+// is twice them; truncating that, adding 1 and halving rounds the tenths, halves up. Below 2^-5
+// (e < 122, zero included) the tenths round to 0. Callers pass zero or a normal magnitude below
+// 1e4 (e <= 140), so that m * 5 < 2^27 and the shift stays within 8 to 26.
 std::uint32_t rounded_tenths(std::uint32_t magnitude) {
-  constexpr std::uint32_t kLargestShiftWithTenths = 28;
-  const std::uint32_t shift = 150 - (magnitude >> 23);
-  if (shift > kLargestShiftWithTenths) return 0;
-  const std::uint64_t significand = (magnitude & (kSmallestNormal - 1)) | kSmallestNormal;
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  return static_cast<std::uint32_t>((significand * 10 + half) >> shift);
+  constexpr std::uint32_t kFirstExponentWithTenths = 122;
+  const std::uint32_t exponent = magnitude >> 23;
+  if (exponent < kFirstExponentWithTenths) return 0;
+  const std::uint32_t fives = ((magnitude & (kSmallestNormal - 1)) | kSmallestNormal) * 5;
+  return ((fives >> (148 - exponent)) + 1) >> 1;
 }
 
 char digit(std::uint64_t value) { return static_cast<char>('0' + value); }
