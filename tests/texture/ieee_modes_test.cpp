@@ -146,7 +146,7 @@ std::vector<Vertex> points_near_the_edges() {
       const Vertex b = row.vertices[(i + 1) % count];
       for (const double t : {0.0, 0.125, 0.3, 0.5, 0.7, 0.875}) {
         const auto along = [t](float from, float to) {
-          const double start = from;
+          const auto start = static_cast<double>(from);
           return static_cast<float>(start + t * (static_cast<double>(to) - start));
         };
         const Vertex on{along(a.sand, b.sand), along(a.clay, b.clay)};
