@@ -80,16 +80,23 @@ std::string describe(const Modes& modes) {
   return "rounding " + std::to_string(modes.rounding) + ", MXCSR " + std::to_string(modes.mxcsr);
 }
 
-// The test's own environment, given back at the end of each armed call.
-class SavedEnvironment {
+// The test's own modes, given back at the end of each armed call: the rounding mode (the x87
+// unit's, through fesetround) and the whole MXCSR, set directly, since not every C library's
+// fesetenv gives back the exception masks.
+class SavedModes {
  public:
-  SavedEnvironment() { std::fegetenv(&saved_); }
-  ~SavedEnvironment() { std::fesetenv(&saved_); }
-  SavedEnvironment(const SavedEnvironment&) = delete;
-  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+  SavedModes() : saved_(current_modes()) {}
+  ~SavedModes() {
+    std::fesetround(saved_.rounding);
+#if defined(__SSE2_MATH__)
+    _mm_setcsr(saved_.mxcsr);
+#endif
+  }
+  SavedModes(const SavedModes&) = delete;
+  SavedModes& operator=(const SavedModes&) = delete;
 
  private:
-  std::fenv_t saved_{};
+  Modes saved_;
 };
 
 void arm(const CallerModes& caller) {
@@ -110,7 +117,7 @@ struct ArmedCall {
 template <typename Call>
 auto call_with(const CallerModes& caller, const Call& call) {
   using Answer = decltype(call());
-  const SavedEnvironment restore;
+  const SavedModes restore;
   arm(caller);
   const Modes before = current_modes();
   Answer answer = call();
