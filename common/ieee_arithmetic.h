@@ -13,8 +13,9 @@
 //     rounding (bits 13-14), flush-to-zero (bit 15), denormals-are-zero (bit 6) and the exception
 //     masks (bits 7-12; IEEE's default masks them all, so that nothing traps). One read of the
 //     register, in line, tells whether they are IEEE's: the check costs next to nothing per
-//     call, and the register is written only when they are not. Elsewhere the rounding mode
-//     (fegetround) is what is checked and set.
+//     call, and the register is written only when they are not (twice a call, some 20 ns).
+//     Elsewhere (no such target is built today) only the rounding mode is checked and set, with
+//     fegetround and fesetround.
 //  4. The exception flags (MXCSR bits 0-5) are never cleared or set by the guard: the call's own
 //     arithmetic raises them as any arithmetic would (inexact, mostly), and those the caller had
 //     raised stay raised.

@@ -12,7 +12,8 @@
 //     handed over whole, with its CR LF line end.
 //  4. Nothing carries over between calls. Both compute in IEEE arithmetic whatever the calling
 //     thread's modes (a directed rounding mode, flush-to-zero, denormals-are-zero), and give the
-//     caller its own modes back (common/ieee_arithmetic.h).
+//     caller its own modes back (common/ieee_arithmetic.h); `write_warning` is called within,
+//     in IEEE arithmetic too.
 #pragma once
 
 #include <string_view>
