@@ -1,6 +1,8 @@
 #include "texture/fixed_field.h"
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -28,13 +30,36 @@ std::uint32_t rounded_tenths(std::uint32_t magnitude) {
   return ((fives >> (148 - exponent)) + 1) >> 1;
 }
 
-char digit(std::uint64_t value) { return static_cast<char>('0' + value); }
+// The whole part of the field, its first three characters, for each whole number below 1000:
+// its digits right-aligned, blanks before them. A negative value's sign takes the place of the
+// last blank, which a whole number below 100 always has.
+struct WholePart {
+  std::array<std::uint32_t, 1000> unsigned_text;  // the characters, the first in the lowest byte
+  std::array<std::uint32_t, 100> negative_text;
+};
 
-// Character `place` of the field in an integer holding all five, the first in its lowest byte.
-std::uint64_t in_place(int place, char character) {
+constexpr std::uint32_t in_place(std::size_t place, char character) {
   static_assert(std::endian::native == std::endian::little);
-  return std::uint64_t{static_cast<unsigned char>(character)} << (8 * place);
+  return std::uint32_t{static_cast<unsigned char>(character)} << (8 * place);
 }
+
+constexpr WholePart kWholePart = [] {
+  WholePart part{};
+  for (std::uint32_t whole = 0; whole < part.unsigned_text.size(); ++whole) {
+    const std::size_t digits = whole >= 100 ? 3 : whole >= 10 ? 2 : 1;
+    std::uint32_t text = 0;
+    std::uint32_t left = whole;
+    for (std::size_t place = 3; place-- > 0; left /= 10) {
+      const bool is_digit = place >= 3 - digits;
+      text |= in_place(place, is_digit ? static_cast<char>('0' + left % 10) : ' ');
+    }
+    part.unsigned_text[whole] = text;
+    if (whole < part.negative_text.size()) {
+      part.negative_text[whole] = text | in_place(2 - digits, '-');
+    }
+  }
+  return part;
+}();
 
 // The five characters of the field in one integer, the first in its lowest byte.
 std::uint64_t field_characters(float value) {
@@ -48,20 +73,12 @@ std::uint64_t field_characters(float value) {
   const bool negative = (bits & kSignBit) != 0 && tenths != 0;
   // "999.9" and "-99.9" are the widest that fit.
   if (tenths > 9999 || (negative && tenths > 999)) return kOverflow;
-
-  // Digits from the right, each the remainder of a division by a constant; leading zeros are
-  // blanks and the sign goes just before the first digit. Selections, not branches, since the
-  // number of digits changes from one sample to the next.
-  const std::uint64_t whole = tenths / 10;
-  const std::uint64_t tens = whole / 10;
-  const std::uint64_t hundreds = tens / 10;
-  const char sign = negative ? '-' : ' ';
-  return in_place(0, whole >= 100  ? digit(hundreds)
-                     : whole >= 10 ? sign
-                                   : ' ') |
-         in_place(1, whole >= 10 ? digit(tens - hundreds * 10) : sign) |
-         in_place(2, digit(whole - tens * 10)) | in_place(3, '.') |
-         in_place(4, digit(tenths - whole * 10));
+  const std::uint32_t whole = tenths / 10;
+  const std::uint32_t whole_text =
+      negative ? kWholePart.negative_text[whole] : kWholePart.unsigned_text[whole];
+  const auto tenth_digit = static_cast<char>('0' + (tenths - whole * 10));
+  return std::uint64_t{whole_text} | std::uint64_t{in_place(3, '.')} |
+         (std::uint64_t{static_cast<unsigned char>(tenth_digit)} << 32);
 }
 
 }  // namespace
