@@ -84,15 +84,23 @@ int without_trailing_zeros(const Mantissa& mantissa) {
 
 std::optional<float> plain_decimal_value(std::string_view text) {
   const IeeeArithmetic arithmetic;
+  return detail::whole_plain_decimal(text);
+}
+
+Conversion convert_number(std::string_view text) {
+  const IeeeArithmetic arithmetic;
+  return detail::convert_number_as_it_stands(text);
+}
+
+std::optional<float> detail::whole_plain_decimal(std::string_view text) {
   const PlainDecimal plain = scan_plain_decimal(text);
   if (!plain.ok || plain.length != text.size()) return std::nullopt;
   return plain.value;
 }
 
-Conversion convert_number(std::string_view text) {
-  const IeeeArithmetic arithmetic;
-  if (const std::optional<float> plain = plain_decimal_value(text)) return {*plain, true};
-  return detail::convert_number_in_general(text);
+Conversion detail::convert_number_as_it_stands(std::string_view text) {
+  if (const std::optional<float> plain = whole_plain_decimal(text)) return {*plain, true};
+  return convert_number_in_general(text);
 }
 
 Conversion detail::convert_number_in_general(std::string_view text) {

@@ -19,7 +19,7 @@
 //  6. Never allocates; linear in the length of the text, however long.
 //  7. convert_number and plain_decimal_value compute in IEEE arithmetic whatever the caller's
 //     modes, and give the caller its modes back (common/ieee_arithmetic.h); scan_plain_decimal and
-//     the general path leave that to their caller.
+//     the detail functions leave that to their caller.
 #pragma once
 
 #include <array>
@@ -45,6 +45,11 @@ namespace detail {
 // convert_number without its shortcut for plain decimals: the general path, which gives the
 // same value for them (the fuzz target holds the two to it).
 Conversion convert_number_in_general(std::string_view text);
+
+// convert_number and plain_decimal_value in the caller's arithmetic, for callers that already
+// hold IEEE arithmetic (read_sample, for every value of its scan).
+Conversion convert_number_as_it_stands(std::string_view text);
+std::optional<float> whole_plain_decimal(std::string_view text);
 
 }  // namespace detail
 

@@ -270,7 +270,8 @@ Step<ItemValue> SampleScan::give_number(bool after_repeat) {
   }
   const std::string_view text = line_.substr(start, at_ - start);
   if (!passes_lexical_check(text)) return syntax_error();
-  const Conversion conversion = convert_number(text);
+  // Within read_sample's IeeeArithmetic: no guard of its own for each value.
+  const Conversion conversion = detail::convert_number_as_it_stands(text);
   const ItemValue given =
       conversion.ok ? ItemValue::of(conversion.value) : ItemValue::failure(kStatusConversionError);
   if (!pair_open_) return given;
