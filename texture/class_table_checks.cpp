@@ -17,7 +17,6 @@
 // all the same; moving one vertex of one class by 1 % changes the sum by far more, unless the
 // vertex moves along the line through its two neighbours (the point tests in
 // tests/texture/class_table_test.cpp catch that).
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -68,15 +67,8 @@ constexpr double sum_of_class_areas() {
   return sum;
 }
 
-// The two fractional sand values of the overlap, spelled out as the floats they stand for.
-constexpr float kSliverSand51_71 = 51.71f;
-constexpr float kSliverSand53_74 = 53.74f;
-static_assert(std::bit_cast<std::uint32_t>(kSliverSand51_71) == 0x424ED70Au);
-static_assert(std::bit_cast<std::uint32_t>(kSliverSand53_74) == 0x4256F5C3u);
-
-// Down the one polyline, up the other.
-constexpr Vertex kOverlapSliver[] = {
-    {46, 54}, {kSliverSand51_71, 40}, {57, 27}, {kSliverSand53_74, 35}};
+// Down the one polyline, up the other; the sand values written out, not taken from the table.
+constexpr Vertex kOverlapSliver[] = {{46, 54}, {51.71f, 40}, {57, 27}, {53.74f, 35}};
 
 constexpr double kTriangleArea = 100.0 * 100.0 / 2.0;
 constexpr double kSliverArea = polygon_area(kOverlapSliver);
