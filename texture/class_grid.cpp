@@ -1,6 +1,7 @@
 #include "texture/class_grid.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace grainmap {
 namespace {
@@ -65,15 +66,20 @@ constexpr bool polygon_holds(const ClassEdges& polygon, double sand, double clay
   return inside;
 }
 
-constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t clay_cell) {
-  const double cell = static_cast<double>(kGridCellSize);
+// The classes of `among` decided for one cell of the given size; the others keep what `known`
+// says of them. A cell inside a coarser cell that a class's boundary does not meet is, like that
+// cell, wholly inside or wholly outside the class: it keeps the coarser cell's answer.
+constexpr ClassCandidates candidates_of_cell(double cell_size, std::size_t sand_cell,
+                                             std::size_t clay_cell, ClassCandidates known,
+                                             ClassRows among) {
   const double margin = static_cast<double>(kClayMargin);
-  const double min_sand = static_cast<double>(sand_cell) * cell;
-  const double min_clay = static_cast<double>(clay_cell) * cell;
-  const Box widened{min_sand - margin, min_sand + cell + margin, min_clay - margin,
-                    min_clay + cell + margin};
-  ClassCandidates candidates;
-  for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
+  const double min_sand = static_cast<double>(sand_cell) * cell_size;
+  const double min_clay = static_cast<double>(clay_cell) * cell_size;
+  const Box widened{min_sand - margin, min_sand + cell_size + margin, min_clay - margin,
+                    min_clay + cell_size + margin};
+  ClassCandidates candidates{known.held, static_cast<ClassRows>(known.tested & ~among)};
+  for (ClassRows left = among; left != 0; left = static_cast<ClassRows>(left & (left - 1))) {
+    const auto row = static_cast<std::size_t>(std::countr_zero(left));
     const ClassBounds& bounds = kClassBounds[row];
     // A polygon within its bounds that miss the widened cell neither meets nor holds it.
     if (static_cast<double>(bounds.max_sand) < widened.min_sand ||
@@ -84,21 +90,49 @@ constexpr ClassCandidates candidates_of_cell(std::size_t sand_cell, std::size_t 
     }
     if (boundary_meets_box(kClassEdges[row], widened)) {
       candidates.tested |= row_bit(row);
-    } else if (polygon_holds(kClassEdges[row], min_sand + cell / 2, min_clay + cell / 2)) {
+    } else if (polygon_holds(kClassEdges[row], min_sand + cell_size / 2,
+                             min_clay + cell_size / 2)) {
       candidates.held |= row_bit(row);
     }
   }
   return candidates;
 }
 
+// The grid is worked out first on cells kRefinement times as large, every class decided; each
+// fine cell then decides only the classes its coarse cell left to the polygon test. That gives
+// the same grid as deciding every class in every fine cell, in a fraction of the compiler's
+// steps.
+constexpr std::size_t kRefinement = 2;
+constexpr std::size_t kCoarseCellsPerSide = (kGridCellsPerSide + kRefinement - 1) / kRefinement;
+constexpr double kCoarseCellSize = static_cast<double>(kGridCellSize) * kRefinement;
+constexpr ClassRows kEveryClass = static_cast<ClassRows>((1u << kTextureClasses.size()) - 1);
+
+using CoarseGrid = std::array<ClassCandidates, kCoarseCellsPerSide * kCoarseCellsPerSide>;
+
+constexpr CoarseGrid coarse_grid() {
+  CoarseGrid grid{};
+  for (std::size_t sand_cell = 0; sand_cell < kCoarseCellsPerSide; ++sand_cell) {
+    for (std::size_t clay_cell = 0; clay_cell < kCoarseCellsPerSide; ++clay_cell) {
+      grid[sand_cell * kCoarseCellsPerSide + clay_cell] =
+          candidates_of_cell(kCoarseCellSize, sand_cell, clay_cell, {}, kEveryClass);
+    }
+  }
+  return grid;
+}
+
 }  // namespace
 
 constinit const std::array<ClassCandidates, kGridCellsPerSide* kGridCellsPerSide> kClassGrid = [] {
+  const CoarseGrid coarse = coarse_grid();
   std::array<ClassCandidates, kGridCellsPerSide * kGridCellsPerSide> grid{};
   for (std::size_t sand_cell = 0; sand_cell < kGridCellsPerSide; ++sand_cell) {
     for (std::size_t clay_cell = 0; clay_cell < kGridCellsPerSide; ++clay_cell) {
-      const std::size_t cell = sand_cell * kGridCellsPerSide + clay_cell;
-      grid[cell] = candidates_of_cell(sand_cell, clay_cell);
+      const ClassCandidates known =
+          coarse[sand_cell / kRefinement * kCoarseCellsPerSide + clay_cell / kRefinement];
+      grid[sand_cell * kGridCellsPerSide + clay_cell] =
+          known.tested == 0 ? known
+                            : candidates_of_cell(static_cast<double>(kGridCellSize), sand_cell,
+                                                 clay_cell, known, known.tested);
     }
   }
   return grid;

@@ -1,4 +1,4 @@
-// A grid of 2 % by 2 % cells over the plane that tells the classifier, for a point, which
+// A grid of 1 % by 1 % cells over the plane that tells the classifier, for a point, which
 // classes certainly hold it and which need the polygon test; every other class certainly does
 // not hold it. Computed from kTextureClasses itself. Points off the grid, and NaN, fall back to
 // the class bounds (class_bounds.h), with every class inside its bounds tested.
@@ -34,8 +34,8 @@ struct ClassCandidates {
   ClassRows tested = 0;  // to be decided by the polygon test
 };
 
-inline constexpr float kGridCellSize = 2.0f;  // a power of two: a point's cell is exact
-inline constexpr std::size_t kGridCellsPerSide = 51;
+inline constexpr float kGridCellSize = 1.0f;  // a power of two: a point's cell is exact
+inline constexpr std::size_t kGridCellsPerSide = 101;
 inline constexpr float kGridExtent = kGridCellSize * kGridCellsPerSide;  // beyond 100 %
 
 // Row-major by sand cell, then clay cell.
