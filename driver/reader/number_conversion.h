@@ -63,6 +63,25 @@ struct PlainDecimal {
   bool ok = false;
 };
 
+namespace detail {
+
+// The digits from `at` up to the first character that is not one, folded into `digits`.
+struct DigitRun {
+  const char* end;
+  std::uint32_t digits;  // wraps past 9 digits, when the text is not plain anyway
+};
+
+inline DigitRun digit_run(const char* at, const char* end, std::uint32_t digits) {
+  for (; at != end; ++at) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*at) - '0');
+    if (digit >= 10) break;
+    digits = digits * 10 + digit;
+  }
+  return {at, digits};
+}
+
+}  // namespace detail
+
 // Its digits form an exact float N (9999999 < 2^24) and its point an exact power of ten, so one
 // IEEE division in float (common/ieee_arithmetic.h) gives the correctly rounded value, exactly as
 // the general path would.
@@ -74,26 +93,19 @@ inline PlainDecimal scan_plain_decimal(std::string_view text) {
   const char* const end = begin + text.size();
   const bool negative = begin != end && *begin == '-';
   const char* const first_digit = begin != end && is_sign(*begin) ? begin + 1 : begin;
-  const char* point = nullptr;
-  std::uint32_t digits = 0;  // wraps past 9 digits, when the text is not plain anyway
-  const char* at = first_digit;
-  for (; at != end; ++at) {
-    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(*at) - '0');
-    if (digit < 10) {
-      digits = digits * 10 + digit;
-    } else if (*at == '.' && point == nullptr) {
-      point = at;
-    } else {
-      break;
-    }
-  }
-  const auto length = static_cast<std::size_t>(at - begin);
-  const auto digit_count = static_cast<std::size_t>(at - first_digit) - (point != nullptr ? 1 : 0);
+  // The whole part's digits, then, after a point, the fraction's.
+  const detail::DigitRun whole = detail::digit_run(first_digit, end, 0);
+  const bool has_point = whole.end != end && *whole.end == '.';
+  const detail::DigitRun all =
+      has_point ? detail::digit_run(whole.end + 1, end, whole.digits) : whole;
+  const auto length = static_cast<std::size_t>(all.end - begin);
+  const auto fraction_digits =
+      has_point ? static_cast<std::size_t>(all.end - whole.end - 1) : std::size_t{0};
+  const auto digit_count = static_cast<std::size_t>(whole.end - first_digit) + fraction_digits;
   if (digit_count == 0 || digit_count > kMaxPlainDigits) return {0.0f, length, false};
-  const auto fraction_digits = point != nullptr ? static_cast<std::size_t>(at - point - 1) : 0;
-  const float magnitude = static_cast<float>(digits) / kPowersOfTen[fraction_digits];
+  const float magnitude = static_cast<float>(all.digits) / kPowersOfTen[fraction_digits];
   // No nonzero digit gives +0.0 whatever the sign.
-  return {digits != 0 && negative ? -magnitude : magnitude, length, true};
+  return {all.digits != 0 && negative ? -magnitude : magnitude, length, true};
 }
 
 // The whole text as a plain decimal; nullopt for any other text.
