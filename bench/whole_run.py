@@ -100,7 +100,11 @@ def bench_file(args, directory, name, samples, console_records):
     print(row)
     row, floor_wall = median_row("floor", floors, samples)
     print(row)
-    print(f"  grainmap / floor = {wall / floor_wall:.3f}")
+    # Each run of grainmap is paired with the floor's run right after it, so that a slow spell
+    # of the machine weighs on both sides of a ratio; the median ratio is the robust figure.
+    paired = statistics.median(o[0] / f[0] for o, f in zip(ours, floors))
+    print(f"  grainmap / floor = {wall / floor_wall:.3f} (medians), {paired:.3f} (median of "
+          f"paired runs)")
     return max(r[3] for r in ours)
 
 
