@@ -34,6 +34,8 @@ version=$("$prefix/bin/grainmap-plot" --version)
 version=$("$prefix/bin/grainmap-check" --version)
 [ "$version" = "grainmap-check 0.2.0" ] || { echo "FAIL: installed grainmap-check says '$version'"; exit 1; }
 
+# No C++ standard asked for, here or in the consumer: the compiler's default (C++17 for GCC 12)
+# is raised to C++20 by the package's targets alone, as in a user's project.
 cmake -S "$consumer_source" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS="$flags" >"$work/configure.log" ||
   { cat "$work/configure.log"; exit 1; }
