@@ -240,7 +240,8 @@ texture" where no class holds the point, also for NaN and infinite values. The d
 as the longest label in the result. Scalars (0-d inputs) give a str.
 
 Raises TypeError for values that are not real numbers (str, bool, complex, None, ...) and
-ValueError for shapes that do not broadcast. Works without the interpreter lock; large arrays
+ValueError for shapes that do not broadcast, each with a message that says what the argument
+holds ("sand holds text ('40'); give numbers"). Works without the interpreter lock; large arrays
 are shared among a few threads.)doc";
 
 constexpr const char* kMembershipsDoc = R"doc(memberships(sand, clay)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "python/src/shared_work.h"
 #include "python/src/stored_value.h"
@@ -14,22 +15,72 @@ namespace {
 
 py::module_ numpy() { return py::module_::import("numpy"); }
 
-std::string dtype_text(const py::array& array) {
-  return py::str(array.dtype()).cast<std::string>();
+// How a message shows a refused value: its repr, cut to a length that fits on a line.
+constexpr py::ssize_t kShownLength = 40;
+constexpr const char* kGiveNumbers = "; give numbers";
+constexpr const char* kGiveRealNumbers = "; give real numbers";
+
+std::string shown(py::handle value) {
+  py::str text = py::repr(value);
+  if (py::len(text) > static_cast<std::size_t>(kShownLength)) {
+    text = py::str(text[py::slice(0, kShownLength - 3, 1)]) + py::str("...");
+  }
+  return text.cast<std::string>();
 }
 
+// A complex number as it is written, without the parentheses of its repr: "1+2j".
+std::string shown_complex(py::handle value) {
+  std::string text = shown(value);
+  if (text.size() > 2 && text.front() == '(' && text.back() == ')') {
+    text = text.substr(1, text.size() - 2);
+  }
+  return text;
+}
+
+struct RefusedKind {
+  char kind;  // numpy's dtype kind
+  const char* holds;
+};
+
+// What an array of each kind that is not numbers holds, as its message says it.
+constexpr RefusedKind kRefusedKinds[] = {
+    {'U', "text"},  {'S', "bytes"},      {'b', "truth values"}, {'c', "complex numbers"},
+    {'M', "dates"}, {'m', "time spans"}, {'V', "records"},
+};
+
+const char* what_kind_holds(char kind) {
+  for (const RefusedKind& refused : kRefusedKinds) {
+    if (refused.kind == kind) return refused.holds;
+  }
+  return "values that are not numbers";
+}
+
+// The array's first element as its message shows it: Python's own repr for text, bytes, truth
+// values and complex numbers, the text numpy shows for dates, time spans and records.
+std::string first_element(const py::array& array, char kind) {
+  const py::object element = array.attr("flat")[py::int_(0)];
+  switch (kind) {
+    case 'U':
+    case 'S':
+    case 'b': return shown(element.attr("item")());
+    case 'c': return shown_complex(element.attr("item")());
+    default: return py::str(element).cast<std::string>();
+  }
+}
+
+// "sand holds text ('40'); give numbers": what the array holds, with its first element.
 [[noreturn]] void refuse_dtype(const py::array& array, const char* name) {
   const char kind = array.dtype().kind();
-  std::string why;
-  if (kind == 'b') {
-    why = "truth values are not percentages";
-  } else if (kind == 'c') {
-    why = "complex numbers are not percentages";
+  std::string message = std::string(name) + " holds ";
+  if (kind == 'f' || kind == 'i' || kind == 'u') {
+    message += "numbers of a size this module cannot read (" +
+               std::to_string(array.dtype().itemsize()) + " bytes each)";
   } else {
-    why = "only real numbers are percentages";
+    message += what_kind_holds(kind);
   }
-  throw py::type_error(std::string(name) + " must hold real numbers, not " + dtype_text(array) +
-                       ": " + why);
+  if (array.size() > 0) message += " (" + first_element(array, kind) + ")";
+  message += kind == 'c' ? kGiveRealNumbers : kGiveNumbers;
+  throw py::type_error(message);
 }
 
 // numpy's float16 and a byte order other than the machine's become plain native arrays.
@@ -150,18 +201,69 @@ Side side_of(py::handle number, double nearest) {
   return Side::On;
 }
 
+// "an int", "a list": a type by its name, with its article.
+std::string type_with_article(py::handle element) {
+  const std::string type = py::str(element.get_type().attr("__name__")).cast<std::string>();
+  const bool vowel =
+      !type.empty() && std::string_view("aeiouAEIOU").find(type[0]) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + type;
+}
+
+// What an element of an object array that is no real number is, with the element itself, and
+// what to give instead.
+struct RefusedElement {
+  std::string is;
+  const char* give = kGiveNumbers;
+};
+
+RefusedElement refused_element(py::handle element) {
+  PyObject* const object = element.ptr();
+  if (element.is_none()) return {"None"};
+  if (PyUnicode_Check(object)) return {"text (" + shown(element) + ")"};
+  if (PyBytes_Check(object)) return {"bytes (" + shown(element) + ")"};
+  if (PyBool_Check(object) || py::isinstance(element, numpy().attr("bool_"))) {
+    return {"a truth value (" + shown(element) + ")"};
+  }
+  if (py::isinstance(element, py::module_::import("numbers").attr("Complex"))) {
+    return {"a complex number (" + shown_complex(element) + ")", kGiveRealNumbers};
+  }
+  return {type_with_article(element) + " (" + shown(element) + ")"};
+}
+
+// An element's index as numpy writes it, from its place in C order over `shape` (of one axis or
+// more): "1", "(0, 2)".
+std::string index_text(std::size_t flat, const Shape& shape) {
+  if (shape.size() == 1) return std::to_string(flat);
+  std::vector<py::ssize_t> position(shape.size());
+  for (std::size_t axis = shape.size(); axis-- > 0;) {
+    const auto extent = static_cast<std::size_t>(shape[axis]);
+    position[axis] = static_cast<py::ssize_t>(flat % extent);
+    flat /= extent;
+  }
+  std::string text = "(";
+  for (std::size_t axis = 0; axis < position.size(); ++axis) {
+    if (axis > 0) text += ", ";
+    text += std::to_string(position[axis]);
+  }
+  return text + ")";
+}
+
+// " at index 1": where an element is; nothing for the one element of a 0-d array.
+std::string element_place(std::size_t flat, const Shape& shape) {
+  return shape.empty() ? "" : " at index " + index_text(flat, shape);
+}
+
 // One element of an object array, which must be a real number.
 float stored_object(py::handle element, const py::handle real_type, const char* name,
-                    std::size_t index) {
+                    std::size_t index, const Shape& shape) {
   PyObject* const object = element.ptr();
   if (PyFloat_Check(object)) return stored_value(PyFloat_AS_DOUBLE(object));
   const bool real =
       !PyBool_Check(object) && (PyLong_Check(object) || py::isinstance(element, real_type));
   if (!real) {
-    throw py::type_error(std::string(name) + " must hold real numbers, but element " +
-                         std::to_string(index) + " is " + py::repr(element).cast<std::string>() +
-                         " (" + py::str(element.get_type().attr("__name__")).cast<std::string>() +
-                         ")");
+    const RefusedElement refused = refused_element(element);
+    throw py::type_error(std::string(name) + " holds " + refused.is + element_place(index, shape) +
+                         refused.give);
   }
   if (PyLong_Check(object)) {
     int overflow = 0;
@@ -191,8 +293,9 @@ py::array stored_objects(const py::array& objects, const char* name) {
   const auto* const elements = static_cast<PyObject* const*>(contiguous.data());
   float* const out = stored.mutable_data();
   const py::object real_type = py::module_::import("numbers").attr("Real");
+  const Shape shape = shape_of(objects);
   for (std::size_t index = 0; index < count; ++index) {
-    out[index] = stored_object(py::handle(elements[index]), real_type, name, index);
+    out[index] = stored_object(py::handle(elements[index]), real_type, name, index, shape);
   }
   return stored;
 }
@@ -202,10 +305,81 @@ bool is_float32_in_c_order(const py::array& array, const Shape& shape) {
          shape_of(array) == shape && (array.flags() & py::array::c_style) == py::array::c_style;
 }
 
+// How many values a shape holds, in words: "has 2 values", "is 2 by 3", "is a single value".
+std::string shape_words(const Shape& shape) {
+  if (shape.empty()) return "is a single value";
+  if (shape.size() == 1) {
+    return "has " + std::to_string(shape[0]) + (shape[0] == 1 ? " value" : " values");
+  }
+  std::string words = "is ";
+  for (std::size_t axis = 0; axis < shape.size(); ++axis) {
+    if (axis > 0) words += " by ";
+    words += std::to_string(shape[axis]);
+  }
+  return words;
+}
+
+// "sand has 2 values and clay has 3; ...", "sand is 2 by 3 and clay is 3 by 2, ...".
+std::string shapes_that_do_not_fit(const Shape& first, const char* first_name, const Shape& second,
+                                   const char* second_name) {
+  std::string message = std::string(first_name) + " " + shape_words(first) + " and " + second_name +
+                        " " + shape_words(second);
+  if (first.size() == 1 && second.size() == 1) {
+    return message + "; give as many of each, or a single value for one of them";
+  }
+  return message +
+         ", which do not fit together; give along each axis, counted from the last, equal "
+         "lengths or a length of 1";
+}
+
+// The message for nested sequences whose rows differ in length ("sand has rows of different
+// lengths: row 0 has 2 values, row 1 has 1 value; ..."), which numpy cannot make one array
+// of; nothing when `value` is no such sequence.
+std::string ragged_rows(py::handle value, const char* name) {
+  py::array rows;
+  try {
+    rows = numpy().attr("asarray")(value, py::arg("dtype") = "object");
+  } catch (const py::error_already_set&) {
+    return "";
+  }
+  const Shape shape = shape_of(rows);
+  if (shape.empty()) return "";
+  const py::array contiguous = numpy().attr("ascontiguousarray")(rows);
+  const auto count = static_cast<std::size_t>(contiguous.size());
+  const auto* const elements = static_cast<PyObject* const*>(contiguous.data());
+  const py::object shape_of_row = numpy().attr("shape");
+  const auto row_shape = [&](std::size_t index) {
+    Shape extents;
+    for (const py::handle extent : py::tuple(shape_of_row(py::handle(elements[index])))) {
+      extents.push_back(extent.cast<py::ssize_t>());
+    }
+    return extents;
+  };
+  for (std::size_t index = 1; index < count; ++index) {
+    if (row_shape(index) != row_shape(0)) {
+      return std::string(name) + " has rows of different lengths: row " + index_text(0, shape) +
+             " " + shape_words(row_shape(0)) + ", row " + index_text(index, shape) + " " +
+             shape_words(row_shape(index)) + "; give rows of one length";
+    }
+  }
+  return "";
+}
+
+py::array as_array(py::handle value, const char* name) {
+  try {
+    return numpy().attr("asarray")(value);
+  } catch (const py::error_already_set& failure) {
+    if (!failure.matches(PyExc_ValueError)) throw;
+    const std::string ragged = ragged_rows(value, name);
+    if (ragged.empty()) throw;
+    throw py::value_error(ragged);
+  }
+}
+
 }  // namespace
 
 py::array number_array(py::handle value, const char* name) {
-  py::array array = numpy().attr("asarray")(value);
+  py::array array = as_array(value, name);
   switch (array.dtype().kind()) {
     case 'f':
     case 'i':
@@ -231,9 +405,7 @@ Shape broadcast_shape(const py::array& first, const char* first_name, const py::
       extent = other[axis];
     } else if (other[axis] != 1 && other[axis] != extent) {
       throw py::value_error(
-          std::string(first_name) + " and " + second_name +
-          " do not broadcast to one shape: " + py::repr(first.attr("shape")).cast<std::string>() +
-          " and " + py::repr(second.attr("shape")).cast<std::string>());
+          shapes_that_do_not_fit(shape_of(first), first_name, other, second_name));
     }
   }
   return shape;

@@ -2,10 +2,14 @@
 //
 //  1. number_array takes what numpy.asarray makes of a value and accepts it when it holds real
 //     numbers: a float or integer dtype, or objects that are all real numbers (int, float,
-//     numpy's scalars, fractions). Anything else raises TypeError naming the argument: bool,
-//     complex, strings, bytes, dates, None, an object array holding a string.
+//     numpy's scalars, fractions). Anything else raises TypeError saying in plain words, without
+//     numpy's type codes, what the argument holds, with its first such value and, in an object
+//     array, that value's index: "sand holds text ('40'); give numbers" (also bytes, truth
+//     values, complex numbers, dates, time spans, records, None, other objects). Nested
+//     sequences with rows of different lengths raise ValueError naming two such rows.
 //  2. broadcast_shape follows numpy's broadcasting; shapes that do not broadcast raise
-//     ValueError with both shapes.
+//     ValueError saying how many values each argument has ("sand has 2 values and clay has
+//     3 values; ...", "sand is 2 by 3 and clay is 3 by 2, ...").
 //  3. stored_values gives every element, broadcast to the shape, as grainmap stores a sample
 //     (stored_value.h), in C order. A float32 array of that very shape in C order is used as it
 //     is; any other is converted, without the interpreter lock and shared among threads, except

@@ -631,51 +631,87 @@ class Documentation(unittest.TestCase):
 
 
 class BadInput(unittest.TestCase):
-    """Values that are not real numbers, and shapes that do not fit, raise; nothing crashes."""
+    """Values that are not real numbers, and shapes that do not fit, raise with a message that
+    says in plain words what the argument holds; nothing crashes."""
 
     def test_values_that_are_not_real_numbers(self):
+        # What each argument is told, after its name.
         refused = {
-            "str": "40",
-            "str array": np.array(["40", "20"]),
-            "object array holding a str": np.array([40, "x"], dtype=object),
-            "object array holding None": np.array([40, None], dtype=object),
-            "bytes": [b"40"],
-            "complex": [1 + 2j],
-            "complex scalar": 3j,
-            "bool": np.array([True, False]),
-            "object array holding a bool": np.array([40, True], dtype=object),
-            "object array holding complex": np.array([40, 1j], dtype=object),
-            "date": np.array(["2020-01-01"], dtype="datetime64[D]"),
-            "None": None,
-            "dict": {"sand": 40},
+            "str": ("40", "holds text ('40'); give numbers"),
+            "str array": (np.array(["40", "20"]), "holds text ('40'); give numbers"),
+            "list of str": (["40", "20"], "holds text ('40'); give numbers"),
+            "empty str array": (np.array([], dtype=str), "holds text; give numbers"),
+            # Cut to 40 characters with its quote, not in the middle of a character.
+            "long str": ("4" * 100, "holds text ('" + "4" * 36 + "...); give numbers"),
+            "long str beyond ASCII": ("é" * 100, "holds text ('" + "é" * 36 + "...); give numbers"),
+            "object array holding a str": (np.array([40, "x"], dtype=object),
+                                           "holds text ('x') at index 1; give numbers"),
+            "object array holding None": (np.array([40, None], dtype=object),
+                                          "holds None at index 1; give numbers"),
+            "object matrix holding None": (np.array([[40, 20, 30], [None, 10, 0]], dtype=object),
+                                           "holds None at index (1, 0); give numbers"),
+            "bytes": ([b"40"], "holds bytes (b'40'); give numbers"),
+            "complex": ([1 + 2j], "holds complex numbers (1+2j); give real numbers"),
+            "complex scalar": (3j, "holds complex numbers (3j); give real numbers"),
+            "bool": (np.array([True, False]), "holds truth values (True); give numbers"),
+            "object array holding a bool": (np.array([40, True], dtype=object),
+                                            "holds a truth value (True) at index 1; give numbers"),
+            "object array holding numpy's bool": (
+                np.array([40, np.bool_(False)], dtype=object),
+                "holds a truth value (False) at index 1; give numbers"),
+            "object array holding complex": (np.array([40, 1j], dtype=object),
+                                             "holds a complex number (1j) at index 1; "
+                                             "give real numbers"),
+            "date": (np.array(["2020-01-01"], dtype="datetime64[D]"),
+                     "holds dates (2020-01-01); give numbers"),
+            "time span": (np.array([3], dtype="timedelta64[D]"),
+                          "holds time spans (3 days); give numbers"),
+            "records": (np.zeros(1, dtype=[("sand", "f4")]), "holds records ((0.,)); give numbers"),
+            "None": (None, "holds None; give numbers"),
+            "dict": ({"sand": 40}, "holds a dict ({'sand': 40}); give numbers"),
+            "object array holding a list": (np.array([40, [1]], dtype=object),
+                                            "holds a list ([1]) at index 1; give numbers"),
         }
-        for name, value in refused.items():
-            with self.subTest(name):
-                with self.assertRaises(TypeError):
+        for case, (value, message) in refused.items():
+            with self.subTest(case):
+                with self.assertRaises(TypeError) as raised:
                     grainmap.classify(value, 20)
-                with self.assertRaises(TypeError):
+                self.assertEqual(str(raised.exception), "sand " + message)
+                with self.assertRaises(TypeError) as raised:
                     grainmap.memberships(20, value)
-                with self.assertRaises(TypeError):
+                self.assertEqual(str(raised.exception), "clay " + message)
+                with self.assertRaises(TypeError) as raised:
                     grainmap.fixed_field(value)
-
-    def test_the_message_names_the_argument(self):
-        with self.assertRaisesRegex(TypeError, "clay"):
-            grainmap.classify(40, np.array([20, "x"], dtype=object))
-        with self.assertRaisesRegex(ValueError, r"sand and clay .*\(2,\) and \(3,\)"):
-            grainmap.classify([1, 2], [1, 2, 3])
+                self.assertEqual(str(raised.exception), "values " + message)
 
     def test_shapes_that_do_not_broadcast(self):
         refused = {
-            "lengths": ([1, 2], [1, 2, 3]),
-            "matrices": (np.zeros((2, 3)), np.zeros((3, 2))),
-            "ragged": ([[1, 2], [3]], 1),
+            "lengths": (([1, 2], [1, 2, 3]), "sand has 2 values and clay has 3 values; give as "
+                        "many of each, or a single value for one of them"),
+            "matrices": ((np.zeros((2, 3)), np.zeros((3, 2))),
+                         "sand is 2 by 3 and clay is 3 by 2, which do not fit together; give "
+                         "along each axis, counted from the last, equal lengths or a length of 1"),
+            "row and matrix": ((np.zeros(4), np.zeros((2, 3))),
+                               "sand has 4 values and clay is 2 by 3, which do not fit "
+                               "together; give along each axis, counted from the last, equal "
+                               "lengths or a length of 1"),
+            "ragged": (([[1, 2], [3]], 1), "sand has rows of different lengths: row 0 has 2 "
+                       "values, row 1 has 1 value; give rows of one length"),
+            "ragged clay": ((1, [[1, 2, 3], [4, 5]]), "clay has rows of different lengths: "
+                            "row 0 has 3 values, row 1 has 2 values; give rows of one length"),
+            "a row beside a number": (([[1, 2], 3], 1), "sand has rows of different lengths: "
+                                      "row 0 has 2 values, row 1 is a single value; give rows "
+                                      "of one length"),
+            "ragged in depth": (([[[1, 2], [3, 4]], [[1], [2]]], 1),
+                                "sand has rows of different lengths: row (0, 0) has 2 values, "
+                                "row (1, 0) has 1 value; give rows of one length"),
         }
-        for name, (sand, clay) in refused.items():
-            with self.subTest(name):
-                with self.assertRaises(ValueError):
-                    grainmap.classify(sand, clay)
-                with self.assertRaises(ValueError):
-                    grainmap.memberships(sand, clay)
+        for case, ((sand, clay), message) in refused.items():
+            with self.subTest(case):
+                for function in (grainmap.classify, grainmap.memberships):
+                    with self.assertRaises(ValueError) as raised:
+                        function(sand, clay)
+                    self.assertEqual(str(raised.exception), message)
 
     def test_paths_that_are_not_paths(self):
         for value in (123, None, 4.5):
