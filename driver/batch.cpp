@@ -1,6 +1,5 @@
 #include "driver/batch.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -10,9 +9,9 @@
 #include "driver/fatal.h"
 #include "driver/reader/sample_reader.h"
 #include "driver/record_writer.h"
+#include "driver/report_line.h"
 #include "driver/text_block.h"
 #include "texture/classify_texture.h"
-#include "texture/fixed_field.h"
 
 namespace grainmap {
 namespace {
@@ -29,7 +28,6 @@ constexpr std::array<std::string_view, 6> kBannerTexts{
     "maintainers@users.noreply.c-seed-93359fad.example.",
 };
 constexpr std::string_view kPrompt = "Enter input filename up to 12 characters: ";
-constexpr std::string_view kErrorText = "ERROR - please check your inputs";
 constexpr std::string_view kClosingText = "Your output file is grainmap.out";
 constexpr std::string_view kReportFileName = "grainmap.out";
 
@@ -62,30 +60,12 @@ std::array<char, kFileNameLength> ask_file_name() {
   return name;
 }
 
-// " " sand " " clay " " and the label's names without their leading "/". Every copy has a
-// fixed length: the label goes in whole, and the line end then lands just after its names.
-constexpr std::size_t kLongestReportLine =
-    1 + kFixedFieldWidth + 1 + kFixedFieldWidth + 1 + kTextureLabelLength - 1 + kLineEnd.size();
-
-char* put_report_line(char* at, const SamplePair& pair, const TextureLabel& label) {
-  *at++ = ' ';
-  at = put_fixed_field(pair.sand, at);
-  *at++ = ' ';
-  at = put_fixed_field(pair.clay, at);
-  *at++ = ' ';
-  std::copy(label.text.begin() + 1, label.text.end(), at);
-  at += label.names_length - 1;
-  return std::copy(kLineEnd.begin(), kLineEnd.end(), at);
-}
-
 SourceRead read_sample_file(void*, std::span<char> buffer) {
   const ConnectionRead read = read_from(kSampleFile, buffer);
   return {read.got.bytes, read.got.failure.failed()};
 }
 
 void classify_samples() {
-  DialogueRecord error_line;
-  error_line << " " << kErrorText << kLineEnd;
   RecordWriter records;
   const auto to_console = [&records](std::string_view record) {
     records.add(kConsoleOutput, record);
@@ -107,8 +87,8 @@ void classify_samples() {
       }
       case ReadOutcome::EndOfFile: at_end = true; break;
       case ReadOutcome::Error:
-        records.add(kReportFile, error_line.view());
-        records.add(kConsoleOutput, error_line.view());
+        records.add(kReportFile, kErrorLine);
+        records.add(kConsoleOutput, kErrorLine);
         break;
     }
   }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 
 #include "plot/class_colours.h"
@@ -38,13 +39,19 @@ std::string_view name_of(std::size_t class_index) {
   return label.substr(1);
 }
 
-// At most two decimals, without trailing zeros: positions to 1/600 of the plane.
+// At most two decimals, without trailing zeros: positions to 1/600 of the plane. The digits are
+// printf's "%.2f" in the C locale (no program sets another), which is what std::to_chars with a
+// precision is defined to give; the WebAssembly build's C++ library has no floating-point
+// to_chars. Both C libraries round the exact value, a tie to even. A number longer than
+// kLongestNumber characters is drawn as 0.
+constexpr std::size_t kLongestNumber = 32;
+
 void append_number(std::string& out, double value) {
-  std::array<char, 32> text;
-  const auto [end, error] =
-      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 2);
-  std::string_view digits(text.data(), static_cast<std::size_t>(end - text.data()));
-  if (error != std::errc{}) digits = "0";
+  std::array<char, kLongestNumber + 1> text;
+  const int length = std::snprintf(text.data(), text.size(), "%.2f", value);
+  const bool fits = length >= 0 && static_cast<std::size_t>(length) <= kLongestNumber;
+  std::string_view digits =
+      fits ? std::string_view(text.data(), static_cast<std::size_t>(length)) : "0";
   while (digits.ends_with('0')) digits.remove_suffix(1);
   if (digits.ends_with('.')) digits.remove_suffix(1);
   if (digits == "-0") digits = "0";
@@ -269,7 +276,8 @@ void append_samples(std::string& out, const Marks& marks) {
       open = true;
       const float radius = radius_of(mark, marks, largest_count);
       if (class_index == kUnknownClass) {
-        append_cross_path(out, x_of_float(mark.sand), y_of_float(mark.clay), static_cast<double>(radius));
+        append_cross_path(out, x_of_float(mark.sand), y_of_float(mark.clay),
+                          static_cast<double>(radius));
       } else {
         append_dot(out, mark, radius);
       }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/bit_cast.h"
+
 namespace grainmap {
 namespace {
 
@@ -14,7 +16,7 @@ namespace {
 // and it raises no exception flag.
 constexpr std::uint32_t kSignBit = 0x80000000;
 constexpr std::uint32_t kSmallestNormal = 0x00800000;  // the bits of 2^-126
-constexpr std::uint32_t kTenThousand = std::bit_cast<std::uint32_t>(1e4f);
+constexpr std::uint32_t kTenThousand = bit_cast<std::uint32_t>(1e4f);
 
 // |value| * 10 rounded to a whole number, an exact half away from zero, from the magnitude's
 // bits. A normal float is m * 2^(e - 150), m its 24-bit significand with the leading bit and e
@@ -64,7 +66,7 @@ constexpr WholePart kWholePart = [] {
 // The five characters of the field in one integer, the first in its lowest byte.
 std::uint64_t field_characters(float value) {
   constexpr std::uint64_t kOverflow = 0x2A2A2A2A2A;  // "*****"
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = bit_cast<std::uint32_t>(value);
   const std::uint32_t magnitude = bits & ~kSignBit;
   // The order of the bits is the order of the magnitudes; infinities and NaNs lie above 1e4.
   const bool subnormal = magnitude != 0 && magnitude < kSmallestNormal;

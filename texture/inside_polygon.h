@@ -11,8 +11,9 @@
 //  2. vertex_count < 3 gives false and reads no vertex; only the first vertex_count vertices are
 //     read, the polygon closing from the last back to the first; either orientation works.
 //  3. Differences and products are IEEE double operations on values widened from float, each
-//     rounded to double (no fused multiply-add); comparisons of a point coordinate with a vertex
-//     coordinate compare the floats themselves. Subnormal inputs keep their exact values.
+//     rounded to double (no fused multiply-add, whatever the compiler's flags: common/unfused.h);
+//     comparisons of a point coordinate with a vertex coordinate compare the floats themselves.
+//     Subnormal inputs keep their exact values.
 //  4. A point whose products differ only by rounding is not on the boundary: it counts as below
 //     the edge. The result for NaN or infinite coordinates is unspecified (the reader never
 //     yields them).
@@ -31,7 +32,9 @@
 namespace grainmap {
 
 inline constexpr float kCrossingTolerance = 0.001f;
-static_assert(std::bit_cast<std::uint32_t>(kCrossingTolerance) == 0x3A83126Fu);
+// The builtin std::bit_cast is made of: the WebAssembly build's C++ library lacks std::bit_cast,
+// and this header is installed without common/bit_cast.h.
+static_assert(__builtin_bit_cast(std::uint32_t, kCrossingTolerance) == 0x3A83126Fu);
 
 bool inside_polygon(std::span<const Vertex> vertices, std::int32_t vertex_count, float sand,
                     float clay);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <optional>
 
+#include "common/bit_cast.h"
 #include "common/ieee_arithmetic.h"
 
 namespace grainmap {
@@ -140,7 +141,7 @@ ScaledQuotient scaled_quotient(BigInt numerator, BigInt denominator, int scale) 
 }
 
 RoundedFloat signed_result(std::uint32_t magnitude_bits, bool negative) {
-  return {std::bit_cast<float>(magnitude_bits | (negative ? kSignBit : 0u)), false};
+  return {bit_cast<float>(magnitude_bits | (negative ? kSignBit : 0u)), false};
 }
 
 // Few digits and a small power of ten: both factors are exact floats, so one IEEE multiply or
