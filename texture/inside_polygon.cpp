@@ -1,6 +1,7 @@
 #include "texture/inside_polygon.h"
 
 #include "common/ieee_arithmetic.h"
+#include "common/unfused.h"
 #include "texture/polygon_edge.h"
 
 namespace grainmap {
@@ -23,10 +24,10 @@ class Crossings {
         clay_d_(static_cast<double>(clay)) {}
 
   void add(const PolygonEdge& edge) {
-    // Each difference and product is a separate double operation; -ffp-contract=off keeps them
-    // from fusing.
-    const double lhs = (clay_d_ - edge.left_clay) * edge.run;   // (clay - y1) * (x2 - x1)
-    const double rhs = (sand_d_ - edge.left_sand) * edge.rise;  // (sand - x1) * (y2 - y1)
+    // Each difference and product is a separate double operation, each rounded: unfused keeps a
+    // product out of the tolerance's addition (a fused multiply-add) under any compiler flags.
+    const double lhs = unfused((clay_d_ - edge.left_clay) * edge.run);   // (clay - y1) * (x2 - x1)
+    const double rhs = unfused((sand_d_ - edge.left_sand) * edge.rise);  // (sand - x1) * (y2 - y1)
     const bool on_line = lhs == rhs;
     const bool straddles = (sand_ > edge.current.sand) != (sand_ > edge.previous.sand);
     parity_ ^= straddles & !on_line & (lhs < rhs + static_cast<double>(kCrossingTolerance));
