@@ -1,5 +1,6 @@
 // grainmap-check: reads sample files as grainmap reads them and reports what in them needs a
-// look: bad records, decimal commas, cut labels; and what they hold, class by class.
+// look: bad records, lines grainmap reads otherwise than they were meant, cut labels; and what
+// they hold, class by class.
 #include <algorithm>
 #include <cstdlib>
 #include <span>
@@ -26,20 +27,25 @@ constexpr std::string_view kHelp =
     "reads it, and nothing is written to any file. For each file, one line per finding:\n"
     "\n"
     "  FILE:LINE: error: bad record (CAUSE): \"TEXT\"   a record grainmap reports as ERROR\n"
-    "  FILE:LINE: warning: decimal comma in ...       \"40,5\" is read as two values\n"
-    "  FILE:LINE: warning: cut label: ...             a label cut at 42 characters\n"
+    "  FILE:LINE: warning: more than two values ...   \"45 30 25\": the 25 is not read\n"
+    "  FILE:LINE: warning: decimal comma in ...       \"40,5 20\" is read as 40 and 5\n"
+    "  FILE:LINE: warning: truth value in ...         \"falta 12\" is read as 0 and 12\n"
+    "  FILE:LINE: warning: cut-off sample: ...        a last value the file's end drops\n"
+    "  FILE:LINE: warning: end-of-file mark ...       lines after Ctrl-Z are not read\n"
+    "  FILE:LINE: warning: cut label: ...             names cut at 41 characters\n"
     "  FILE:LINE: note: unknown texture: ...          a sample no class holds\n"
     "\n"
     "with FIRST-LAST in place of LINE for a record over several lines; then its summary,\n"
     "one \"FILE: NAME: COUNT\" line per count: records, samples, bad records, unknown\n"
     "textures, samples in several classes, each class (a sample counts in every class that\n"
-    "holds it), decimal comma warnings and cut label warnings.\n"
+    "holds it), each kind of warning, and the lines not read after Ctrl-Z.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 nothing found; 1 a bad record or a warning; 2 a file could not be\n"
-    "read, or the command line was wrong.\n";
+    "Exit status: 0 no bad record and no warning (notes of unknown textures do not\n"
+    "count); 1 a bad record or a warning; 2 a file could not be read, or the command line\n"
+    "was wrong.\n";
 
 // Standard output gathered into blocks: a file of many findings costs few writes.
 constexpr std::size_t kOutputBlock = 64 * 1024;
@@ -96,7 +102,7 @@ int fail_on_file(StandardOutput& out, std::string_view verb, std::string_view fi
   return kExitTrouble;
 }
 
-// 0 nothing found, 1 something found, 2 the file could not be read.
+// 0 no bad record and no warning, 1 a bad record or a warning, 2 the file could not be read.
 int check_file(std::string_view name, StandardOutput& out) {
   const host::OpenResult opened = open_sample_file(name);
   if (opened.failure != host::OpenFailure::None) {

@@ -74,8 +74,9 @@ Record RecordReader::take_line(std::size_t line_feed) {
   const std::string_view line =
       without_carriage_return({buffer_.get() + unread_begin_, line_feed - unread_begin_});
   unread_begin_ = scanned_end_ = line_feed + 1;
-  if (!is_end_of_file_mark(line)) return given_line(line);
+  if (!is_end_of_file_mark(line) || past_mark_) return given_line(line);
   ++lines_taken_;
+  note_end_mark();
   at_end_ = true;
   unread_begin_ = scanned_end_ = unread_end_;
   return kEndOfFile;
@@ -85,9 +86,26 @@ Record RecordReader::take_last_line() {
   const std::string_view line =
       without_carriage_return({buffer_.get() + unread_begin_, unread_end_ - unread_begin_});
   unread_begin_ = scanned_end_ = unread_end_;
-  if (!is_end_of_file_mark(line)) return given_line(line);
+  if (!is_end_of_file_mark(line) || past_mark_) return given_line(line);
   ++lines_taken_;
+  note_end_mark();
   return kEndOfFile;
+}
+
+// The bytes after the mark stay in the buffer, unread: nothing is read after it.
+void RecordReader::note_end_mark() {
+  ended_at_mark_ = true;
+  source_ended_at_mark_ = at_end_;
+  after_mark_ = unread_begin_;
+}
+
+bool RecordReader::read_past_end_mark() {
+  if (!ended_at_mark_) return false;
+  ended_at_mark_ = false;
+  past_mark_ = true;
+  at_end_ = source_ended_at_mark_;
+  unread_begin_ = scanned_end_ = after_mark_;
+  return true;
 }
 
 Record RecordReader::given_line(std::string_view line) {

@@ -23,6 +23,11 @@
 //  8. lines_taken counts every line given so far, blank ones included, and the Ctrl-Z line that
 //     ended the file: the number of the line just given. A line that fails with 22 counts when
 //     the failure is given.
+//  9. ended_at_mark tells that a Ctrl-Z line ended the file. read_past_end_mark, after that (and
+//     only then: false otherwise), makes the lines after it readable: next_record gives them as
+//     it gives any line, a further Ctrl-Z line among them as an ordinary line, up to the end of
+//     the source. grainmap never calls it; a checker of sample files tells with it what grainmap
+//     leaves unread.
 #pragma once
 
 #include <cstddef>
@@ -79,12 +84,16 @@ class RecordReader {
 
   std::uint64_t lines_taken() const { return lines_taken_; }
 
+  bool ended_at_mark() const { return ended_at_mark_; }
+  bool read_past_end_mark();
+
   void set_line_tap(LineTap tap) { tap_ = tap; }
 
  private:
   Record take_line(std::size_t line_feed);
   Record take_last_line();
   Record given_line(std::string_view line);
+  void note_end_mark();
   bool make_room();
   bool grow_buffer();
 
@@ -98,6 +107,12 @@ class RecordReader {
   std::size_t unread_end_ = 0;
   bool at_end_ = false;              // the source gave 0 bytes, failed, or a 0x1A line was taken
   bool skipping_long_line_ = false;  // after failure 22: drop bytes up to the next LF
+  // Where the lines after a Ctrl-Z line that ended the file start in the buffer, and whether
+  // the source had ended by then: what read_past_end_mark takes up again.
+  bool ended_at_mark_ = false;
+  bool source_ended_at_mark_ = false;
+  std::size_t after_mark_ = 0;
+  bool past_mark_ = false;  // a Ctrl-Z line is an ordinary line
   std::uint64_t lines_taken_ = 0;
   LineTap tap_{};
 };

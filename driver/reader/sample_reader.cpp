@@ -5,11 +5,13 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/ieee_arithmetic.h"
 #include "driver/reader/number_conversion.h"
 #include "driver/reader/number_text.h"
 #include "driver/reader/plain_line.h"
+#include "driver/reader/sample_trace.h"
 
 namespace grainmap {
 namespace {
@@ -86,13 +88,20 @@ SampleRead read_of(ReadOutcome outcome, SamplePair pair) {
   return {outcome, pair};
 }
 
-// One call's scan over the lines it takes.
+// One call's scan over the lines it takes. Without a reader the scan never leaves its line:
+// the end of the line is the end of the file.
 class SampleScan {
  public:
-  SampleScan(RecordReader& reader, std::string_view first_line)
-      : reader_(reader), line_(first_line) {}
+  SampleScan(RecordReader* reader, std::string_view first_line, SampleTrace* trace = nullptr)
+      : reader_(reader), line_(first_line), trace_(trace) {}
 
   SampleRead read_pair();
+
+  // After the call's two values: the numbers that further values would be on this line.
+  std::vector<NumberOnLine> read_on(std::size_t from);
+
+  std::string_view line() const { return line_; }
+  std::size_t position() const { return at_; }
 
  private:
   Step<ItemKind> find_item();
@@ -107,18 +116,23 @@ class SampleScan {
   Step<bool> pair_tail_closes();
   MaybeHalt skip_quoted();
   float read_truth();
+  void trace_value(const ItemValue& given, std::uint64_t line, bool second_of_repeat);
 
   static Halt syntax_error() { return {error(kStatusSyntaxError)}; }
   bool at_line_end() const { return at_ == line_.size(); }
 
-  RecordReader& reader_;
+  RecordReader* reader_;
   std::string_view line_;
+  SampleTrace* trace_;
   std::size_t at_ = 0;
   bool content_seen_ = false;  // a character other than blank or tab was reached in this call
   bool line_fresh_ = true;     // a line was taken since the last value or comma was handled
   bool comma_seen_ = false;    // a separating comma was passed while looking for this value
   bool crossed_after_content_ = false;  // this value's search passed a line end after content
   bool pair_open_ = false;
+  // What the latest item was, for a trace: a repeat, the text of a truth value.
+  bool repeat_given_ = false;
+  std::string_view truth_text_;
 };
 
 SampleRead SampleScan::read_pair() {
@@ -126,8 +140,10 @@ SampleRead SampleScan::read_pair() {
   const std::array<float*, 2> values{&pair.sand, &pair.clay};
   std::optional<ItemValue> repeated;  // what a repeat gives for the second value
   std::int32_t pending_failure = 0;
+  std::uint64_t item_line = 0;  // for a trace: the line the latest item stands on
   for (std::size_t i = 0; i < values.size(); ++i) {
     ItemValue given;
+    const bool second_of_repeat = repeated.has_value();
     if (repeated) {
       given = *repeated;
     } else {
@@ -135,11 +151,16 @@ SampleRead SampleScan::read_pair() {
       if (item.halted()) return read_of(item.halt().outcome, pair);
       // A first value that failed is reported once the second item is found.
       if (pending_failure != 0) return read_of(error(pending_failure), pair);
+      if (trace_ != nullptr) {
+        item_line = reader_->lines_taken();
+        repeat_given_ = false;
+      }
       const Step<ItemValue> value = give_item(item.result(), false);
       if (value.halted()) return read_of(value.halt().outcome, pair);
       given = value.result();
       if (given.repeats >= 2) repeated = given;
     }
+    if (trace_ != nullptr) trace_value(given, item_line, second_of_repeat);
     switch (given.kind) {
       case ItemValue::Null: break;
       case ItemValue::Slash:
@@ -233,7 +254,8 @@ bool SampleScan::comma_only_separates() {
 }
 
 MaybeHalt SampleScan::take_next_line() {
-  const Record record = reader_.next_record();
+  if (reader_ == nullptr) return Halt{kEndOfFile};
+  const Record record = reader_->next_record();
   switch (record.kind) {
     case Record::Line:
       line_ = record.line;
@@ -289,6 +311,7 @@ Step<ItemValue> SampleScan::give_repeat(std::string_view count_text, bool after_
   if (!passes_lexical_check(count_text) || count_text.empty() || pair_open_ || after_repeat) {
     return syntax_error();
   }
+  repeat_given_ = true;
   const std::optional<std::int32_t> count = repeat_count(count_text);
   if (!count) return Halt{error(kStatusConversionError)};
   ItemValue given;
@@ -358,11 +381,61 @@ MaybeHalt SampleScan::skip_quoted() {
   }
 }
 
-// Only the first letter counts; the rest of the text is stepped over.
+// Only the first letter counts; the rest of the text is stepped over. A point just before the
+// letter is the item's own (".true.").
 float SampleScan::read_truth() {
+  const std::size_t start = at_ > 0 && line_[at_ - 1] == '.' ? at_ - 1 : at_;
   const char letter = line_[at_];
   while (!at_line_end() && !ends_item_text(line_[at_])) ++at_;
+  truth_text_ = line_.substr(start, at_ - start);
   return letter == 'T' || letter == 't' ? -1.0f : 0.0f;
+}
+
+void SampleScan::trace_value(const ItemValue& given, std::uint64_t line, bool second_of_repeat) {
+  if (given.kind == ItemValue::Slash) {
+    trace_->slash = true;
+    return;
+  }
+  TracedValue& traced = trace_->values[trace_->value_count++];
+  if (second_of_repeat) {
+    traced = trace_->values[0];
+    traced.second_of_repeat = true;
+    return;
+  }
+  traced.value = given.value;
+  traced.line = line;
+  traced.repeat = repeat_given_;
+  traced.second_of_repeat = false;
+  traced.truth_text.clear();
+  if (given.kind == ItemValue::Null) {
+    traced.form = TracedValue::Null;
+  } else if (given.kind == ItemValue::Failure) {
+    traced.form = TracedValue::Failure;
+  } else if (!truth_text_.empty()) {
+    traced.form = TracedValue::Truth;
+    // The line may move before the call ends: the text is kept.
+    traced.truth_text.assign(truth_text_);
+  } else {
+    traced.form = TracedValue::Number;
+  }
+  truth_text_ = {};
+}
+
+std::vector<NumberOnLine> SampleScan::read_on(std::size_t from) {
+  std::vector<NumberOnLine> numbers;
+  at_ = from;
+  content_seen_ = true;
+  line_fresh_ = false;
+  for (;;) {
+    const Step<ItemKind> item = find_item();
+    if (item.halted() || item.result() != ItemKind::Number || pair_open_) break;
+    const std::size_t begin = at_;
+    repeat_given_ = false;
+    const Step<ItemValue> value = give_number(false);
+    if (value.halted() || value.result().kind != ItemValue::Value || repeat_given_) break;
+    numbers.push_back({value.result().value, begin, at_});
+  }
+  return numbers;
 }
 
 }  // namespace
@@ -370,7 +443,7 @@ float SampleScan::read_truth() {
 namespace detail {
 
 SampleRead scan_sample(RecordReader& reader, std::string_view first_line) {
-  return SampleScan(reader, first_line).read_pair();
+  return SampleScan(&reader, first_line).read_pair();
 }
 
 }  // namespace detail
@@ -382,6 +455,27 @@ SampleRead read_sample(RecordReader& reader) {
   if (first.kind == Record::Failure) return {error(first.status), {}};
   if (const std::optional<SamplePair> plain = read_plain_pair(first.line)) return {kOk, *plain};
   return detail::scan_sample(reader, first.line);
+}
+
+SampleRead read_sample_traced(RecordReader& reader, SampleTrace& trace) {
+  const IeeeArithmetic arithmetic;
+  trace.value_count = 0;
+  trace.slash = false;
+  trace.last_line = {};
+  trace.stopped_at = 0;
+  const Record first = reader.next_record();
+  if (first.kind == Record::EndOfFile) return {kEndOfFile, {}};
+  if (first.kind == Record::Failure) return {error(first.status), {}};
+  SampleScan scan(&reader, first.line, &trace);
+  const SampleRead read = scan.read_pair();
+  trace.last_line = scan.line();
+  trace.stopped_at = scan.position();
+  return read;
+}
+
+std::vector<NumberOnLine> numbers_read_on(std::string_view line, std::size_t from) {
+  const IeeeArithmetic arithmetic;
+  return SampleScan(nullptr, line).read_on(from);
 }
 
 }  // namespace grainmap

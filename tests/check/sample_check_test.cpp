@@ -72,28 +72,28 @@ TEST(SampleCheck, EachFindingNamesTheInputLinesItIsAbout) {
       {"\xef\xbb\xbf"
        "40 20\n",
        "s.txt:1: error: bad record (syntax error): \"\\xef\\xbb\\xbf40 20\"\n"},
-      // A decimal comma: what the record is read as, whichever way it ends.
+      // A decimal comma: what the record is read as, on the line of the clay.
       {"40,5 20,1\n",
        "s.txt:1: warning: decimal comma in \"40,5 20,1\": read as sand 40.0, clay 5.0 (limoso); "
-       "write decimals with a point\n"},
-      {"40 20 3,5\n",  // in the tail that is never read
-       "s.txt:1: warning: decimal comma in \"40 20 3,5\": read as sand 40.0, clay 20.0 "
-       "(franco limoso); write decimals with a point\n"},
-      {"4,5x 20\n",
-       "s.txt:1: error: bad record (syntax error): \"4,5x 20\"\n"
-       "s.txt:1: warning: decimal comma in \"4,5x 20\": the record is bad; "
-       "write decimals with a point\n"},
-      {"40 20\n'4,5\n",  // a quoted text the file ends in
-       "s.txt:2: warning: decimal comma in \"'4,5\": the file ends before the record is "
-       "complete; write decimals with a point\n"},
-      // The record's finding first, then the warnings about its lines.
-      {"40\n\nx 2,5\n",
-       "s.txt:1-3: error: bad record (syntax error): \"40\" \"\" \"x 2,5\"\n"
-       "s.txt:3: warning: decimal comma in \"x 2,5\": the record is bad; "
        "write decimals with a point\n"},
       {"40\n\n2,5 x\n",  // the clay is the 2, two lines below the sand
        "s.txt:3: warning: decimal comma in \"2,5 x\": read as sand 40.0, clay 2.0 (limoso); "
        "write decimals with a point\n"},
+      // A bad record is only that, commas or not.
+      {"4,5x 20\n", "s.txt:1: error: bad record (syntax error): \"4,5x 20\"\n"},
+      {"40\n\nx 2,5\n", "s.txt:1-3: error: bad record (syntax error): \"40\" \"\" \"x 2,5\"\n"},
+      // The record's finding first, then the warnings about its lines.
+      {"37 40 2\n",
+       "s.txt:1: warning: cut label: sand 37.0, clay 40.0 gives \"franco argilo "
+       "limoso/franco argiloso/argi\"; its last name \"argi\" is a cut \"argilo limoso\"; "
+       "\"argiloso\" is left out\n"
+       "s.txt:1: warning: more than two values in \"37 40 2\": read as sand 37.0, clay 40.0 "
+       "(franco argilo limoso/franco argiloso/argi); \"2\" is not read\n"},
+      {"T\n\n20 5\n",
+       "s.txt:1-3: note: unknown texture: sand -1.0, clay 20.0\n"
+       "s.txt:1: warning: truth value in \"T\": \"T\" is read as the truth value true, sand -1.0\n"
+       "s.txt:3: warning: more than two values in \"20 5\": read as sand -1.0, clay 20.0 "
+       "(unknown texture); \"5\" is not read\n"},
       // A cut label names the class it cuts in full, and any it leaves out.
       {"44 27\n",
        "s.txt:1: warning: cut label: sand 44.0, clay 27.0 gives \"franco limoso/franco argilo "
@@ -119,20 +119,149 @@ TEST(SampleCheck, EachFindingNamesTheInputLinesItIsAbout) {
   }
 }
 
+// Lines after the Ctrl-Z line are read only to tell how many grainmap leaves unread: they give
+// no record and no other finding.
 TEST(SampleCheck, CtrlZEndsTheFileAndLaterLinesAreNeverRead) {
-  const std::string later = "abc\n40,5 20\n44 27\n";
+  const std::string later = "abc\n40,5 20\n\x1a\n44 27";  // a second Ctrl-Z line is one of them
   for (const std::string_view end : {"\x1a\n", "\x1a\r\n"}) {
     const Checked checked = check("40 20\n\n1e39 5\n" + std::string(end) + later);
-    EXPECT_EQ(checked.findings(), "s.txt:3: error: bad record (conversion error): \"1e39 5\"\n");
+    EXPECT_EQ(checked.findings(),
+              "s.txt:3: error: bad record (conversion error): \"1e39 5\"\n"
+              "s.txt:4: warning: end-of-file mark \"\\x1a\": grainmap reads no further; the 4 "
+              "lines after it, from line 5, are not read\n");
     EXPECT_EQ(checked.result.counts.records, 2u);
+    EXPECT_EQ(checked.result.counts.lines_after_end_mark, 4u);
   }
   // A first value before the Ctrl-Z line is dropped, as the end of the file drops it.
-  const Checked dropped = check("40 20\n45\n\x1a\n" + later);
-  EXPECT_EQ(dropped.findings(), "");
+  const Checked dropped = check("40 20\n45\n\x1a\n1 2\n");
+  EXPECT_EQ(dropped.findings(),
+            "s.txt:2: warning: cut-off sample: \"45\": its Ctrl-Z line ends the file before its "
+            "clay, so sand 45.0 is dropped\n"
+            "s.txt:3: warning: end-of-file mark \"\\x1a\": grainmap reads no further; the line "
+            "after it, from line 4, is not read\n");
   EXPECT_EQ(dropped.result.counts.records, 1u);
+  // Only blank lines after it, or none: nothing is lost, nothing to warn of.
+  for (const std::string_view file : {"40 20\n\x1a", "40 20\r\n\x1a\r\n", "40 20\n\x1a\n\n \t\n"}) {
+    const Checked checked = check(file);
+    EXPECT_EQ(checked.findings(), "") << file;
+    EXPECT_EQ(checked.result.counts.lines_after_end_mark, 0u) << file;
+    EXPECT_FALSE(checked.result.counts.found_something()) << file;
+  }
   // Ctrl-Z with more on its line is no end, but a bad record.
   EXPECT_EQ(check("40 20\x1a\n").findings(),
             "s.txt:1: error: bad record (syntax error): \"40 20\\x1a\"\n");
+}
+
+// Each way a line is read otherwise than its writer most likely meant, and the lines like them
+// that are read as meant.
+TEST(SampleCheck, WarnsOfLinesReadOtherwiseThanMeant) {
+  struct Case {
+    std::string file;
+    std::string findings;
+  };
+  const std::vector<Case> cases = {
+      // A laboratory's sand, silt and clay: the silt is taken as clay.
+      {"45 30 25\n",
+       "s.txt:1: warning: more than two values in \"45 30 25\": read as sand 45.0, clay 30.0 "
+       "(franco argiloso); \"25\" is not read; the three add up to 100, so they look like sand, "
+       "silt and clay: grainmap takes the second (silt) as clay\n"},
+      {"45.5,30.2,25.3\n",  // 101: within 1 of 100
+       "s.txt:1: warning: more than two values in \"45.5,30.2,25.3\": read as sand 45.5, clay "
+       "30.2 (franco argiloso); \"25.3\" is not read; the three add up to 100, so they look like "
+       "sand, silt and clay: grainmap takes the second (silt) as clay\n"},
+      {"45 30\n25 10\n",  // the 25 is the next sample's sand, not a third value
+       ""},
+      {"40\n30 30\n",
+       "s.txt:2: warning: more than two values in \"30 30\": read as sand 40.0, clay 30.0 "
+       "(franco argilo limoso); \"30\" is not read; the three add up to 100, so they look like "
+       "sand, "
+       "silt and clay: grainmap takes the second (silt) as clay\n"},
+      // Numbers that do not add up to a whole sample; the unread part as written.
+      {"45.5 30.2 25.4\n",  // 101.1
+       "s.txt:1: warning: more than two values in \"45.5 30.2 25.4\": read as sand 45.5, clay "
+       "30.2 (franco argiloso); \"25.4\" is not read\n"},
+      {"45 30 20 5 # plot 7\n",
+       "s.txt:1: warning: more than two values in \"45 30 20 5 # plot 7\": read as sand 45.0, "
+       "clay 30.0 (franco argiloso); \"20 5\" is not read\n"},
+      {"40,,20\n",  // an empty silt column: the clay is read as empty
+       "s.txt:1: warning: more than two values in \"40,,20\": read as sand 40.0, clay 0.0 "
+       "(limoso); \"20\" is not read\n"},
+      {"2*35 30\n",  // a repeat is not a laboratory's sand
+       "s.txt:1: warning: more than two values in \"2*35 30\": read as sand 35.0, clay 35.0 "
+       "(franco argilo limoso); \"30\" is not read\n"},
+      // Text after the values, however it goes on, and a slash that ends the sample.
+      {"40 20 # plot 7\n40 20 plot 7\n40 20 (plot 7)\n40 20 \"7\"\n40 20 T 7\n40 20 7x\n", ""},
+      {"40 20 / 7\n40 20 ,\n40 20,\n", ""},
+      // A decimal comma, where the line read with points gives another pair and the commas
+      // leave numbers unread.
+      {"40,5 20\n",
+       "s.txt:1: warning: decimal comma in \"40,5 20\": read as sand 40.0, clay 5.0 (limoso); "
+       "write decimals with a point\n"},
+      {"40 20,1\n",
+       "s.txt:1: warning: decimal comma in \"40 20,1\": read as sand 40.0, clay 20.0 (franco "
+       "limoso); write decimals with a point\n"},
+      {"44,0 27\n",
+       "s.txt:1: warning: decimal comma in \"44,0 27\": read as sand 44.0, clay 0.0 (limoso); "
+       "write decimals with a point\n"},
+      // Comma-separated values, which the commas read as meant.
+      {"45.7,34.0\n45,27\n45.7, 34.0\n12.5,30.0,\n", ""},
+      // Commas that are no decimal commas: read with points the line is no pair (or the same).
+      {"45.7,34.0,12\n",
+       "s.txt:1: warning: more than two values in \"45.7,34.0,12\": read as sand 45.7, clay 34.0 "
+       "(franco argiloso); \"12\" is not read\n"},
+      {"45,27,28\n",
+       "s.txt:1: warning: more than two values in \"45,27,28\": read as sand 45.0, clay 27.0 "
+       "(franco/franco limoso/franco argiloso); \"28\" is not read; the three add up to 100, so "
+       "they look like sand, silt and clay: grainmap takes the second (silt) as clay\n"},
+      {"40 20 3,5\n",
+       "s.txt:1: warning: more than two values in \"40 20 3,5\": read as sand 40.0, clay 20.0 "
+       "(franco limoso); \"3,5\" is not read\n"},
+      // Truth values: the word and the value it became.
+      {"falta 12\n",
+       "s.txt:1: warning: truth value in \"falta 12\": \"falta\" is read as the truth value "
+       "false, sand 0.0\n"},
+      {"tra\xc3\xa7o 3\n",
+       "s.txt:1: note: unknown texture: sand -1.0, clay 3.0\n"
+       "s.txt:1: warning: truth value in \"tra\\xc3\\xa7o 3\": \"tra\\xc3\\xa7o\" is read as "
+       "the truth value true, sand -1.0\n"},
+      {"40\n\n.false.\n",
+       "s.txt:3: warning: truth value in \".false.\": \".false.\" is read as the truth value "
+       "false, clay 0.0\n"},
+      {"2*F\n",
+       "s.txt:1: warning: truth value in \"2*F\": \"F\" is read as the truth value false, sand "
+       "0.0, clay 0.0\n"},
+      {"f t\n",
+       "s.txt:1: note: unknown texture: sand 0.0, clay -1.0\n"
+       "s.txt:1: warning: truth value in \"f t\": \"f\" is read as the truth value false, sand "
+       "0.0\n"
+       "s.txt:1: warning: truth value in \"f t\": \"t\" is read as the truth value true, clay "
+       "-1.0\n"},
+      {"x 20\nT 1e39\n40 20 T\n",  // a bad record, and a word after the values: never a value
+       "s.txt:1: error: bad record (syntax error): \"x 20\"\n"
+       "s.txt:2: error: bad record (conversion error): \"T 1e39\"\n"},
+      // A sample cut off by the end of the file: the values it drops.
+      {"40 20\n40",
+       "s.txt:2: warning: cut-off sample: \"40\": the file ends before its clay, "
+       "so sand 40.0 is dropped\n"},
+      {"40 20\n\n40\n\n  \n",
+       "s.txt:3-5: warning: cut-off sample: \"40\" \"\" \"  \": the file ends before its clay, "
+       "so sand 40.0 is dropped\n"},
+      {"40 20\n,\n",
+       "s.txt:2: warning: cut-off sample: \",\": the file ends before its clay, so its empty "
+       "sand is dropped\n"},
+      {"40 20\n1e39\n",
+       "s.txt:2: warning: cut-off sample: \"1e39\": the file ends before its clay, so its sand, "
+       "which cannot be converted, is dropped\n"},
+      {"40 20\n'4,5\n",
+       "s.txt:2: warning: cut-off sample: \"'4,5\": the file ends before its sand is complete, "
+       "so all of it is dropped\n"},
+      {"40 20\n\n \t\n", ""},
+  };
+  for (const Case& c : cases) {
+    const Checked checked = check(c.file);
+    EXPECT_EQ(checked.findings(), c.findings) << "file: \"" << c.file << "\"";
+    EXPECT_EQ(checked.result.counts.found_something(), !c.findings.empty()) << c.file;
+  }
 }
 
 TEST(SampleCheck, CountsRecordsAsGrainmapWritesThemAndSamplesInEveryClassThatHoldsThem) {
@@ -165,14 +294,34 @@ TEST(SampleCheck, CountsRecordsAsGrainmapWritesThemAndSamplesInEveryClassThatHol
   EXPECT_EQ(counts.in_class, in_class);
   EXPECT_EQ(counts.decimal_commas, 1u);
   EXPECT_EQ(counts.cut_labels, 2u);
+  EXPECT_EQ(counts.cut_off_samples, 1u);
   EXPECT_TRUE(counts.found_something());
 }
 
+TEST(SampleCheck, WarningsCountOnePerFinding) {
+  const Checked checked = check(
+      "45 30 25\n"
+      "40,5 20\n"
+      "f t\n"  // two truth values
+      "2*T\n"  // one, for both values
+      "40 20 7\n"
+      "\x1a\n"
+      "1\n\n2\n");
+  const CheckCounts& counts = checked.result.counts;
+  EXPECT_EQ(counts.records, 5u);
+  EXPECT_EQ(counts.more_than_two_values, 2u);
+  EXPECT_EQ(counts.decimal_commas, 1u);
+  EXPECT_EQ(counts.truth_values, 3u);
+  EXPECT_EQ(counts.cut_off_samples, 0u);
+  EXPECT_EQ(counts.lines_after_end_mark, 3u);
+}
+
 TEST(SampleCheck, OnlyBadRecordsAndWarningsAreSomethingFound) {
-  EXPECT_FALSE(check("40 20\n60 60\n\n45\n").result.counts.found_something());  // a note only
-  EXPECT_TRUE(check("abc\n").result.counts.found_something());
-  EXPECT_TRUE(check("40 20 3,5\n").result.counts.found_something());
-  EXPECT_TRUE(check("44 27\n").result.counts.found_something());
+  EXPECT_FALSE(check("40 20\n60 60\n\n").result.counts.found_something());  // a note only
+  for (const std::string_view file : {"abc\n", "40,5 20\n", "44 27\n", "45 30 25\n", "F 20\n",
+                                      "40 20\n45\n", "40 20\n\x1a\n45 27\n"}) {
+    EXPECT_TRUE(check(file).result.counts.found_something()) << file;
+  }
 }
 
 TEST(SampleCheck, CommasCountPerLineAndOnlyOncePerLine) {
@@ -203,6 +352,10 @@ TEST(SampleCheck, SummaryHasEveryCountOnALineOfItsOwn) {
   counts.in_class = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   counts.decimal_commas = 12;
   counts.cut_labels = 13;
+  counts.more_than_two_values = 14;
+  counts.truth_values = 15;
+  counts.cut_off_samples = 16;
+  counts.lines_after_end_mark = 17;
   EXPECT_EQ(summary("a b.txt", counts),
             "a b.txt: records: 9\n"
             "a b.txt: samples: 7\n"
@@ -222,7 +375,11 @@ TEST(SampleCheck, SummaryHasEveryCountOnALineOfItsOwn) {
             "a b.txt: class argilo limoso: 10\n"
             "a b.txt: class argiloso: 11\n"
             "a b.txt: decimal comma warnings: 12\n"
-            "a b.txt: cut label warnings: 13\n");
+            "a b.txt: cut label warnings: 13\n"
+            "a b.txt: more than two values warnings: 14\n"
+            "a b.txt: truth value warnings: 15\n"
+            "a b.txt: cut-off sample warnings: 16\n"
+            "a b.txt: lines not read after Ctrl-Z: 17\n");
 }
 
 TEST(SampleCheck, LongLinesAndLongRecordsStayShort) {
@@ -231,10 +388,15 @@ TEST(SampleCheck, LongLinesAndLongRecordsStayShort) {
             "s.txt:1: error: bad record (syntax error): " + quoted_line(line) + "\n");
   EXPECT_TRUE(quoted_line(line).ends_with("\"..."));
   // A comma far into a long line shows from its word.
-  const std::string far = "40 20" + std::string(100'000, ' ') + "3,5";
+  const std::string far = "40" + std::string(100'000, ' ') + "2,5 20";
   EXPECT_EQ(check(far + "\n").findings(),
-            "s.txt:1: warning: decimal comma in ...\"3,5\": read as sand 40.0, clay 20.0 "
-            "(franco limoso); write decimals with a point\n");
+            "s.txt:1: warning: decimal comma in ...\"2,5 20\": read as sand 40.0, clay 2.0 "
+            "(limoso); write decimals with a point\n");
+  // Values far into a long line show as written, whatever the line shows.
+  const std::string unread = "40 20" + std::string(100'000, ' ') + "3.5";
+  EXPECT_EQ(check(unread + "\n").findings(),
+            "s.txt:1: warning: more than two values in " + quoted_line(unread) +
+                ": read as sand 40.0, clay 20.0 (franco limoso); \"3.5\" is not read\n");
   // Ten thousand blank lines between two values.
   const Checked blanks = check("40" + std::string(10'000, '\n') + "x\n");
   EXPECT_EQ(blanks.findings(),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +20,8 @@ namespace {
 constexpr std::string_view kUsageLine = "Usage: grainmap-check SAMPLE_FILE...\n";
 
 // The summary of a file, all counts given: records, samples, bad, unknown, several, the twelve
-// classes in table order, decimal commas, cut labels.
+// classes in table order, decimal commas, cut labels, more than two values, truth values,
+// cut-off samples, lines after Ctrl-Z.
 std::string summary_of(const std::string& file, const std::vector<int>& counts) {
   static const std::vector<std::string> kNames = {"records",
                                                   "samples",
@@ -38,7 +41,11 @@ std::string summary_of(const std::string& file, const std::vector<int>& counts) 
                                                   "class argilo limoso",
                                                   "class argiloso",
                                                   "decimal comma warnings",
-                                                  "cut label warnings"};
+                                                  "cut label warnings",
+                                                  "more than two values warnings",
+                                                  "truth value warnings",
+                                                  "cut-off sample warnings",
+                                                  "lines not read after Ctrl-Z"};
   std::string text;
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     text += file + ": " + kNames[i] + ": " + std::to_string(counts.at(i)) + "\n";
@@ -50,7 +57,7 @@ std::string summary_of(const std::string& file, const std::vector<int>& counts) 
 const std::string kCleanFile = "40 20\r\n\n45 27\r\n60 60\n";
 const std::string kCleanOutput =
     "clean.txt:4: note: unknown texture: sand 60.0, clay 60.0\n" +
-    summary_of("clean.txt", {3, 3, 0, 1, 1, 0, 0, 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0});
+    summary_of("clean.txt", {3, 3, 0, 1, 1, 0, 0, 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
 // Each kind of finding, with blank lines, CR LF, a record over several lines and Ctrl-Z.
 const std::string kFindingsFile =
@@ -62,7 +69,7 @@ const std::string kFindingsFile =
     "1e39\n"       // 6  bad, over three lines
     "\t\n"         // 7
     "20\n"         // 8
-    "40 20 3,5\n"  // 9  decimal comma in the tail that is never read
+    "40 20 3,5\n"  // 9  more than two values
     "60 60\n"      // 10 unknown texture
     "\x1a\r\n"     // 11 the end, for grainmap too
     "abc\n"
@@ -74,10 +81,13 @@ const std::string kFindingsOutput =
     "findings.txt:5: warning: cut label: sand 44.0, clay 27.0 gives \"franco limoso/franco "
     "argilo limoso/franco\"; its last name \"franco\" is a cut \"franco argiloso\"\n"
     "findings.txt:6-8: error: bad record (conversion error): \"1e39\" \"\\t\" \"20\"\n"
-    "findings.txt:9: warning: decimal comma in \"40 20 3,5\": read as sand 40.0, clay 20.0 "
-    "(franco limoso); write decimals with a point\n"
-    "findings.txt:10: note: unknown texture: sand 60.0, clay 60.0\n" +
-    summary_of("findings.txt", {7, 5, 2, 1, 1, 0, 0, 0, 0, 1, 3, 1, 0, 1, 0, 0, 0, 2, 1});
+    "findings.txt:9: warning: more than two values in \"40 20 3,5\": read as sand 40.0, clay "
+    "20.0 (franco limoso); \"3,5\" is not read\n"
+    "findings.txt:10: note: unknown texture: sand 60.0, clay 60.0\n"
+    "findings.txt:11: warning: end-of-file mark \"\\x1a\": grainmap reads no further; the 2 "
+    "lines after it, from line 12, are not read\n" +
+    summary_of("findings.txt",
+               {7, 5, 2, 1, 1, 0, 0, 0, 0, 1, 3, 1, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 2});
 
 std::set<std::string> names_in(const Sandbox& sandbox) {
   std::set<std::string> names;
@@ -162,9 +172,11 @@ TEST_F(CheckRun, StandardOutputThatCannotBeWrittenGivesStatus2) {
 TEST_F(CheckRun, HelpAndVersionGoToStandardOutput) {
   const RunResult help = run({"--help"});
   EXPECT_TRUE(help.out.starts_with(std::string(kUsageLine) + "\n")) << help.out;
-  EXPECT_NE(help.out.find("Exit status: 0 nothing found; 1 a bad record or a warning; 2 a file"),
+  EXPECT_NE(help.out.find("Exit status: 0 no bad record and no warning (notes of unknown textures "
+                          "do not\ncount); 1 a bad record or a warning; 2 a file"),
             std::string::npos)
       << help.out;
+  EXPECT_NE(help.out.find("names cut at 41 characters\n"), std::string::npos) << help.out;
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.exit_status, 0);
 
@@ -198,11 +210,11 @@ TEST_F(CheckRun, AnExistingReportIsLeftAsItWas) {
   sandbox_.write("grainmap.out", report);
   const RunResult result = run_grainmap_check(sandbox_, {"grainmap.out"});
   EXPECT_EQ(sandbox_.read("grainmap.out"), report);
-  EXPECT_EQ(
-      result.out,
-      "grainmap.out:2: error: bad record (syntax error): \" ERROR - please "
-      "check your inputs\"\n" +
-          summary_of("grainmap.out", {2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(result.out,
+            "grainmap.out:2: error: bad record (syntax error): \" ERROR - please "
+            "check your inputs\"\n" +
+                summary_of("grainmap.out",
+                           {2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -225,6 +237,64 @@ TEST_F(CheckRun, RecordsAndBadRecordsAreThoseOfGrainmapsReport) {
             std::string::npos);
 }
 
+// Each fixture (tests/fixtures/check/) is a sample file of one kind of finding, or of the lines
+// like them that are read as meant, with the output grainmap-check must give for it.
+struct FixtureCase {
+  std::string name;
+  int exit_status;
+};
+const std::vector<FixtureCase> kFixtures = {
+    {"more_values", 1}, {"decimal_commas", 1}, {"truth_values", 1},
+    {"cut_off", 1},     {"end_mark", 1},       {"no_warning", 0},
+};
+
+std::string fixture(const std::string& name) {
+  std::ifstream file(std::string(GRAINMAP_FIXTURES_DIR) + "/check/" + name, std::ios::binary);
+  EXPECT_TRUE(file.is_open()) << name;
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(CheckFixtures, EachWarningAndTheLinesThatMustNotWarnWithTheirExitStatus) {
+  Sandbox sandbox;
+  for (const FixtureCase& c : kFixtures) sandbox.write(c.name + ".txt", fixture(c.name + ".txt"));
+  std::vector<std::string> all;
+  std::string all_output;
+  for (const FixtureCase& c : kFixtures) {
+    const RunResult result = run_grainmap_check(sandbox, {c.name + ".txt"});
+    EXPECT_TRUE(same_text(result.out, fixture(c.name + ".expected"))) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.name;
+    all.push_back(c.name + ".txt");
+    all_output += fixture(c.name + ".expected");
+  }
+  // All in one run: each file's output in turn, and a warning in any makes the status 1.
+  const RunResult result = run_grainmap_check(sandbox, all);
+  EXPECT_TRUE(same_text(result.out, all_output));
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// What grainmap itself makes of the fixtures: the values grainmap-check says it reads.
+TEST(CheckFixtures, GrainmapReadsTheValuesTheWarningsSay) {
+  struct Case {
+    std::string name;
+    std::string report_start;  // the report's first lines
+  };
+  const std::vector<Case> cases = {
+      {"more_values", "  45.0  30.0 franco argiloso\r\n  45.5  30.2 franco argiloso\r\n"},
+      {"decimal_commas", "  40.0   5.0 limoso\r\n  40.0   5.0 limoso\r\n"},
+      {"truth_values", "   0.0  12.0 limoso/franco limoso\r\n  -1.0   3.0 unknown texture\r\n"},
+      {"cut_off", "  40.0  20.0 franco limoso\r\n"},
+  };
+  for (const Case& c : cases) {
+    Sandbox sandbox;
+    sandbox.write("s.txt", fixture(c.name + ".txt"));
+    const RunResult run = run_grainmap(sandbox, "s.txt\n");
+    EXPECT_EQ(run.exit_status, 0) << c.name;
+    EXPECT_TRUE(sandbox.read("grainmap.out").starts_with(c.report_start))
+        << c.name << ": " << sandbox.read("grainmap.out");
+  }
+}
+
 // grainmap classifying a sample file holds it so that no one else writes it, and lets others
 // read it: grainmap-check reads it meanwhile, as it would any other time. The run's warnings
 // fill standard output, which is read only at its end, so it holds the file until then.
@@ -245,9 +315,10 @@ TEST(CheckBesideGrainmap, ReadsTheSampleFileGrainmapHolds) {
   const RunResult check = run_grainmap_check(sandbox, {"held.txt"});
   const RunResult run = grainmap.finish();
   EXPECT_EQ(check.err, "");
-  EXPECT_TRUE(
-      same_text(check.out, notes + summary_of("held.txt", {kSamples, kSamples, 0, kSamples, 0, 0, 0,
-                                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+  EXPECT_TRUE(same_text(
+      check.out,
+      notes + summary_of("held.txt", {kSamples, kSamples, 0, kSamples, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0,        0,        0, 0,        0, 0, 0, 0, 0, 0, 0})));
   EXPECT_EQ(check.exit_status, 0);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");

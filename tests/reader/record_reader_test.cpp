@@ -55,6 +55,49 @@ TEST(RecordReader, ControlZLineEndsTheFile) {
   EXPECT_EQ(reader.next_record().kind, Record::EndOfFile);
 }
 
+// What grainmap never reads, for a checker to count: the lines after the Ctrl-Z line, a
+// further Ctrl-Z line among them, whether they came in the mark's block or after it.
+TEST(RecordReader, ReadsPastTheEndMarkOnlyWhenAsked) {
+  struct Case {
+    std::string text;
+    std::size_t most_per_read;
+    Lines before;
+    Lines after;
+  };
+  const std::string long_tail(3 * kReadBlockSize, 'x');
+  const std::vector<Case> cases = {
+      {"a\n\x1A\nb\n\x1A\r\nc", kNever, {"a", "<end>"}, {"b", "\x1A", "c", "<end>"}},
+      {"a\n\x1A\nb\n\x1A\r\nc", 3, {"a", "<end>"}, {"b", "\x1A", "c", "<end>"}},
+      {"a\n\x1A\r\n\n" + long_tail + "\n", kNever, {"a", "<end>"}, {"", long_tail, "<end>"}},
+      {"a\n\x1A", kNever, {"a", "<end>"}, {"<end>"}},
+      {"a\n\x1A\n", 1, {"a", "<end>"}, {"<end>"}},
+  };
+  for (const Case& c : cases) {
+    MemorySource file{c.text, c.most_per_read};
+    RecordReader reader(file.source());
+    EXPECT_EQ(records(reader), c.before) << c.text;
+    EXPECT_EQ(reader.lines_taken(), 2u);
+    EXPECT_TRUE(reader.ended_at_mark());
+    Lines seen;
+    reader.set_line_tap(
+        {[](void* lines, std::string_view line) { static_cast<Lines*>(lines)->emplace_back(line); },
+         &seen});
+    ASSERT_TRUE(reader.read_past_end_mark());
+    EXPECT_FALSE(reader.ended_at_mark());
+    EXPECT_EQ(records(reader), c.after) << c.text;
+    EXPECT_EQ(seen, Lines(c.after.begin(), c.after.end() - 1));
+    EXPECT_EQ(reader.lines_taken(), 2 + seen.size());
+    EXPECT_FALSE(reader.read_past_end_mark());
+  }
+  // A file that just ends has nothing past its end.
+  MemorySource file{"a\nb"};
+  RecordReader reader(file.source());
+  EXPECT_EQ(records(reader), (Lines{"a", "b", "<end>"}));
+  EXPECT_FALSE(reader.ended_at_mark());
+  EXPECT_FALSE(reader.read_past_end_mark());
+  EXPECT_EQ(records(reader), (Lines{"<end>"}));
+}
+
 TEST(RecordReader, ReadsBlocksAndDoublesOnlyForALongLine) {
   const std::string long_line(20'000, 'x');
   MemorySource file{"a\n" + long_line + "\nb\n"};

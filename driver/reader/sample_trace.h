@@ -1,0 +1,62 @@
+// What a checker of sample files learns of a call beyond its outcome, and what the rest of a
+// line would give were it read on. grainmap itself never asks: it calls read_sample.
+//
+// Contract:
+//  1. read_sample_traced reads exactly as read_sample does (through the full scan, which gives
+//     what the plain-line shortcut gives: plain_line.h) and fills `trace` for that call:
+//     - values: one for each value an item gave before the call ended, sand first: its form,
+//       the value it gave, the number of the line its item stands on (lines_taken then), and
+//       for a truth value its text as written (".false.", "falta"). A null gives 0.0; a first
+//       value that failed to convert is a Failure. A slash gives no value: `slash` says a
+//       slash ended the call.
+//     - last_line and stopped_at: the line the call stopped on and the position on it just
+//       after the last item the scan took. last_line stays valid until the reader takes its
+//       next line. A call that took no line leaves them empty.
+//  2. numbers_read_on(line, from) reads on along `line` from `from` as the call would read a
+//     third value, a fourth and so on after its second, with the same separators, but never
+//     onto another line: one entry per number item (its value and where its text stands), up
+//     to the end of the line or the first item that is not a number that converts (a null, a
+//     slash, a truth value, a quoted text, a repeat, a pair, a text no number form accepts).
+//  3. Both compute in IEEE arithmetic whatever the caller's modes (common/ieee_arithmetic.h).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/reader/sample_reader.h"
+
+namespace grainmap {
+
+struct TracedValue {
+  enum Form : std::uint8_t { Number, Null, Truth, Failure };
+  Form form = Number;
+  float value = 0.0f;
+  std::uint64_t line = 0;
+  bool repeat = false;            // given by a repeat "n*item"
+  bool second_of_repeat = false;  // the clay, given by the repeat that gave the sand
+  std::string truth_text;         // Truth only
+};
+
+struct SampleTrace {
+  std::array<TracedValue, 2> values;
+  std::size_t value_count = 0;
+  bool slash = false;
+  std::string_view last_line;
+  std::size_t stopped_at = 0;
+};
+
+SampleRead read_sample_traced(RecordReader& reader, SampleTrace& trace);
+
+struct NumberOnLine {
+  float value = 0.0f;
+  std::size_t begin = 0;  // where its text starts on the line
+  std::size_t end = 0;    // just after its text
+};
+
+std::vector<NumberOnLine> numbers_read_on(std::string_view line, std::size_t from);
+
+}  // namespace grainmap
