@@ -311,7 +311,8 @@ TEST_P(ReadOnlyReport, FailsAtTheFirstWriteAndKeepsTheOldContent) {
   if (probe != INVALID_HANDLE_VALUE) {
     ::CloseHandle(probe);
     if (std::getenv("GRAINMAP_EXPECT_READ_ONLY_ENFORCED") == nullptr) {
-      GTEST_SKIP() << "the host lets this user write read-only files";
+      GTEST_SKIP() << "the host lets this user write read-only files (wine does, for root); "
+                      "ReadOnlyReport.WithoutOverride runs it without that right";
     }
     FAIL() << "a read-only file opens for writing";
   }

@@ -275,7 +275,8 @@ TEST(ReadOnlyFile, OpensForReadingOnly) {
   if (read_write.handle != kNoHandle &&
       std::getenv("GRAINMAP_EXPECT_READ_ONLY_ENFORCED") == nullptr) {
     handles.keep(read_write.handle);
-    GTEST_SKIP() << "the host lets this user write read-only files";
+    GTEST_SKIP() << "the host lets this user write read-only files (wine does, for root); "
+                    "ReadOnlyFile.OpensForReadingOnly.WithoutOverride runs it without that right";
   }
   EXPECT_EQ(read_write.handle, kNoHandle);
   EXPECT_EQ(read_write.failure, OpenFailure::AccessDenied);
