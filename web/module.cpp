@@ -1,0 +1,195 @@
+// The WebAssembly module the page's worker runs (and the node tests load): a sample file read
+// with the programs' own code (sample_sheet.h), handed to JavaScript as plain values.
+//
+// JavaScript use:
+//   const reader = new module.SheetReader();
+//   module.HEAPU8.set(bytes, reader.input(bytes.length));  // HEAPU8 taken after input()
+//   reader.textKind();                      // {kind: "Ascii", at, line} (text_kind.h)
+//   reader.read(name, (done, total) => ...);  // false: larger than largestSampleFile()
+//   reader.recordCount(), reader.rows(first, count), reader.recordAtLine(line),
+//   reader.findings(first, count),
+//   reader.findingsFound(), reader.summary(), reader.report(first, count) (bytes, valid until
+//   the next call), reader.csv(first, count), reader.plot()
+// Nothing here throws: every result is a value.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "texture/class_table.h"
+#include "texture/fixed_field.h"
+#include "web/class_names.h"
+#include "web/sample_sheet.h"
+#include "web/text_kind.h"
+
+namespace grainmap::web {
+namespace {
+
+using emscripten::val;
+
+constexpr std::array<const char*, 7> kTextKindNames{"Empty",         "Utf16", "Binary", "Utf8Mark",
+                                                    "OtherEncoding", "Utf8",  "Ascii"};
+
+// "12" or "12-14".
+std::string lines_text(std::uint32_t first, std::uint32_t last) {
+  std::string text = std::to_string(first);
+  if (last != first) text += "-" + std::to_string(last);
+  return text;
+}
+
+val finding_value(const SheetFinding& finding, std::size_t index) {
+  val value = val::object();
+  value.set("index", static_cast<double>(index));
+  value.set("lines", finding.first_line == 0 ? std::string()
+                                             : lines_text(finding.first_line, finding.last_line));
+  value.set("firstLine", finding.first_line);
+  value.set("record", finding.record == kNoRecord ? -1.0 : static_cast<double>(finding.record));
+  value.set("text", finding.text);
+  return value;
+}
+
+val english_names(ClassRows rows) {
+  val names = val::array();
+  if (rows == 0) names.call<void>("push", std::string(kEnglishUnknownTexture));
+  for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
+    if ((rows & row_bit(row)) != 0) names.call<void>("push", std::string(kEnglishClassNames[row]));
+  }
+  return names;
+}
+
+class SheetReader {
+ public:
+  // Where JavaScript puts the file's bytes: `size` of them, from the address returned.
+  std::uintptr_t input(std::size_t size) {
+    sheet_ = SampleSheet{};
+    input_.assign(size, '\0');
+    input_.shrink_to_fit();
+    return reinterpret_cast<std::uintptr_t>(input_.data());
+  }
+
+  val textKind() const {
+    const TextKind kind = text_kind(input_);
+    val value = val::object();
+    value.set("kind", std::string(kTextKindNames[kind.kind]));
+    value.set("at", static_cast<double>(kind.at));
+    value.set("line", static_cast<double>(kind.line));
+    return value;
+  }
+
+  bool read(const std::string& name, val progress) {
+    sheet_ = read_sample_sheet(name, input_, [&progress](std::size_t done, std::size_t total) {
+      progress(static_cast<double>(done), static_cast<double>(total));
+    });
+    input_ = std::vector<char>();  // the records hold what the page needs
+    return !sheet_.too_large;
+  }
+
+  double recordCount() const { return static_cast<double>(sheet_.records.size()); }
+
+  val rows(std::size_t first, std::size_t count) const {
+    val rows = val::array();
+    const std::span<const SheetRecord> records = sheet_.records_from(first, count);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const SheetRecord& record = records[i];
+      val row = val::object();
+      row.set("index", static_cast<double>(first + i));
+      row.set("lines", lines_text(record.first_line, record.last_line));
+      row.set("ok", record.ok);
+      row.set("unknown", record.ok && record.rows == 0);
+      row.set("sand", record.ok ? std::string(fixed_field(record.sand).view()) : std::string());
+      row.set("clay", record.ok ? std::string(fixed_field(record.clay).view()) : std::string());
+      row.set("label", report_label(record));
+      row.set("english", record.ok ? english_names(record.rows) : val::array());
+      row.set("findings", val::array());
+      rows.call<void>("push", row);
+    }
+    const auto [begin, end] = sheet_.findings_of_records(first, count);
+    for (std::size_t at = begin; at < end; ++at) {
+      const SheetFinding& finding = sheet_.findings[at];
+      if (finding.record == kNoRecord || finding.record < first) continue;
+      rows[finding.record - first]["findings"].call<void>("push", finding_value(finding, at));
+    }
+    return rows;
+  }
+
+  val findings(std::size_t first, std::size_t count) const {
+    val findings = val::array();
+    for (std::size_t at = first; at < sheet_.findings.size() && at - first < count; ++at) {
+      findings.call<void>("push", finding_value(sheet_.findings[at], at));
+    }
+    return findings;
+  }
+
+  double recordAtLine(double line) const {
+    return static_cast<double>(sheet_.record_at_line(static_cast<std::uint64_t>(line)));
+  }
+
+  double findingsFound() const { return static_cast<double>(sheet_.findings_found); }
+
+  val summary() const {
+    val counts = val::array();
+    for (const SheetCount& count : sheet_.summary) {
+      val entry = val::object();
+      entry.set("what", count.what);
+      entry.set("count", static_cast<double>(count.count));
+      counts.call<void>("push", entry);
+    }
+    return counts;
+  }
+
+  val report(std::size_t first, std::size_t count) {
+    piece_ = sheet_.report(first, count);
+    return val(emscripten::typed_memory_view(
+        piece_.size(), reinterpret_cast<const unsigned char*>(piece_.data())));
+  }
+
+  std::string csv(std::size_t first, std::size_t count) const { return sheet_.csv(first, count); }
+
+  std::string plot() const { return sheet_.plot(); }
+
+ private:
+  std::vector<char> input_;
+  SampleSheet sheet_;
+  std::string piece_;
+};
+
+double largestSampleFile() { return static_cast<double>(kLargestSampleFile); }
+double mostFindingsKept() { return static_cast<double>(kMostFindingsKept); }
+
+val classNames() {
+  val names = val::array();
+  for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
+    val entry = val::object();
+    entry.set("name", std::string(kTextureClasses[row].name.substr(1)));
+    entry.set("english", std::string(kEnglishClassNames[row]));
+    names.call<void>("push", entry);
+  }
+  return names;
+}
+
+}  // namespace
+}  // namespace grainmap::web
+
+EMSCRIPTEN_BINDINGS(grainmap) {
+  using namespace grainmap::web;
+  emscripten::class_<SheetReader>("SheetReader")
+      .constructor<>()
+      .function("input", &SheetReader::input)
+      .function("textKind", &SheetReader::textKind)
+      .function("read", &SheetReader::read)
+      .function("recordCount", &SheetReader::recordCount)
+      .function("rows", &SheetReader::rows)
+      .function("findings", &SheetReader::findings)
+      .function("recordAtLine", &SheetReader::recordAtLine)
+      .function("findingsFound", &SheetReader::findingsFound)
+      .function("summary", &SheetReader::summary)
+      .function("report", &SheetReader::report)
+      .function("csv", &SheetReader::csv)
+      .function("plot", &SheetReader::plot);
+  emscripten::function("largestSampleFile", &largestSampleFile);
+  emscripten::function("mostFindingsKept", &mostFindingsKept);
+  emscripten::function("classNames", &classNames);
+}

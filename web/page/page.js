@@ -1,0 +1,493 @@
+// The page's own thread: the controls, the messages, the table. Every reading, classifying and
+// checking is done by grainmap's code in the worker (worker.js); nothing here decides a class.
+"use strict";
+
+(function () {
+  const kRowsPerPage = 100;
+  const $ = (id) => document.getElementById(id);
+
+  const workerUrl = URL.createObjectURL(
+    new Blob([$("worker-source").textContent], {type: "text/javascript"}));
+  let worker = null;
+  let workerReady = false;
+  let classNames = [];
+  let limit = 0;
+  let sheet = null;      // the "done" message of the file shown
+  let page = 0;
+  let pendingRow = -1;   // a record to bring into view once its page has come
+  let svgText = "";
+  let saving = null;     // the button whose file is being made
+
+  function setState(state) {
+    document.body.dataset.state = state;
+  }
+
+  function say(text) {
+    $("status").textContent = text;
+  }
+
+  function megabytes(bytes) {
+    if (bytes >= 1 << 30) return (bytes / (1 << 30)).toFixed(1) + " GB";
+    if (bytes >= 1 << 20) return (bytes / (1 << 20)).toFixed(1) + " MB";
+    if (bytes >= 1024) return (bytes / 1024).toFixed(1) + " KB";
+    return bytes + (bytes === 1 ? " byte" : " bytes");
+  }
+
+  function plural(count, one, many) {
+    return count.toLocaleString("en") + " " + (count === 1 ? one : many);
+  }
+
+  function showMessage(text, canReadAnyway) {
+    $("message-text").textContent = text;
+    $("read-anyway").hidden = !canReadAnyway;
+    $("message").hidden = false;
+  }
+
+  function hideMessage() {
+    $("message").hidden = true;
+  }
+
+  function showProgress(shown) {
+    $("progress-box").hidden = !shown;
+    $("file-input").disabled = shown;
+    $("read-pasted").disabled = shown;
+  }
+
+  function startWorker() {
+    workerReady = false;
+    worker = new Worker(workerUrl);
+    worker.onmessage = (event) => received(event.data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      workerFailed(event.message || "the page's worker stopped");
+    };
+  }
+
+  function restartWorker() {
+    if (worker) worker.terminate();
+    setState("loading");
+    startWorker();
+  }
+
+  // A worker that failed at its start would fail again: only one that was working is replaced.
+  function workerFailed(text) {
+    const wasReady = workerReady;
+    showProgress(false);
+    setState("failed");
+    say("Something went wrong.");
+    showMessage("The page could not finish: " + text + ". Reload the page and try again; " +
+                "for a very large file use the grainmap program itself.", false);
+    if (wasReady) restartWorker();
+  }
+
+  // -- choosing a file ------------------------------------------------------------------------
+
+  function readFile(file) {
+    if (!worker || document.body.dataset.state === "working") return;
+    hideMessage();
+    $("results").hidden = true;
+    sheet = null;
+    setState("working");
+    say("Reading " + file.name + " (" + megabytes(file.size) + ")…");
+    $("progress").value = 0;
+    showProgress(true);
+    worker.postMessage({type: "read", file: file});
+  }
+
+  function readPasted() {
+    if (!worker || document.body.dataset.state === "working") return;
+    const text = $("pasted").value;
+    hideMessage();
+    $("results").hidden = true;
+    sheet = null;
+    setState("working");
+    say("Reading the pasted lines…");
+    showProgress(true);
+    worker.postMessage({type: "read", name: "pasted lines", text: new TextEncoder().encode(text)});
+  }
+
+  function cancel() {
+    restartWorker();
+    showProgress(false);
+    hideMessage();
+    say("Cancelled. Choose a file to start again.");
+  }
+
+  // -- what the worker says -------------------------------------------------------------------
+
+  function received(message) {
+    switch (message.type) {
+      case "ready":
+        workerReady = true;
+        classNames = message.classNames;
+        limit = message.limit;
+        if (document.body.dataset.state === "loading") {
+          setState("ready");
+          if (!$("status").textContent.startsWith("Cancelled") &&
+              !$("status").textContent.startsWith("Something")) {
+            say("Ready. Choose a sample file.");
+          }
+        }
+        break;
+      case "progress": {
+        const share = message.stage === "load" ? 0.2 * message.done / message.total
+                                               : 0.2 + 0.8 * message.done / message.total;
+        $("progress").value = share;
+        break;
+      }
+      case "too-large":
+        showProgress(false);
+        setState("message");
+        say(message.name + " was not read.");
+        showMessage(message.name + " is " + megabytes(message.size) + ": the page reads files " +
+                    "of up to " + megabytes(message.limit) + ". Use the grainmap program " +
+                    "for larger files, or split the file.", false);
+        break;
+      case "stopped":
+        showProgress(false);
+        setState("message");
+        say(message.name + " was not read yet.");
+        showMessage(stoppedText(message), true);
+        break;
+      case "done":
+        showProgress(false);
+        showSheet(message);
+        break;
+      case "rows":
+        if (sheet && message.first === page * kRowsPerPage) showRows(message.rows);
+        break;
+      case "found":
+        if (!sheet) break;
+        if (message.record < sheet.records) {
+          goToRecord(message.record);
+        } else {
+          say("No record at line " + message.line.toLocaleString("en") + " or after it.");
+        }
+        break;
+      case "saved":
+        download(message.blob, message.what === "report" ? "grainmap.out" : csvName());
+        break;
+      case "failed":
+        workerFailed(message.memory ? "the file needs more memory than the browser gives the page"
+                                    : message.message);
+        break;
+    }
+  }
+
+  function stoppedText(message) {
+    const kind = message.kind;
+    if (kind.kind === "Utf16") {
+      return message.name + " is UTF-16 text (what some editors save as \u201cUnicode\u201d), " +
+             "and grainmap reads ASCII: every line would be a bad record. Save the file as " +
+             "plain text (ASCII, ANSI or UTF-8) and choose it again.";
+    }
+    return message.name + " does not look like a text file: it holds bytes no text file " +
+           "holds (the first on line " + kind.line.toLocaleString("en") + ", byte " +
+           (kind.at + 1).toLocaleString("en") + "). grainmap reads sand and clay values from " +
+           "plain text; choose the text file of your samples.";
+  }
+
+  // -- the results ----------------------------------------------------------------------------
+
+  function noticeOf(message) {
+    const kind = message.kind ? message.kind.kind : "Ascii";
+    if (message.size === 0) {
+      return message.name + " is empty: it holds no sample, and grainmap writes an empty " +
+             "grainmap.out for it.";
+    }
+    if (message.records === 0) {
+      return message.name + " holds no sample that grainmap reads: grainmap writes an empty " +
+             "grainmap.out for it.";
+    }
+    if (kind === "Utf8Mark") {
+      return message.name + " begins with a byte-order mark (invisible bytes some editors " +
+             "put first): grainmap reads them as part of the first line. Save the file " +
+             "without it if the first line is a sample.";
+    }
+    if (kind === "OtherEncoding") {
+      return message.name + " holds text in an encoding other than ASCII or UTF-8 (such as " +
+             "Latin-1), first on line " + message.kind.line.toLocaleString("en") + ". grainmap " +
+             "reads its digits all the same; other characters it does not read (shown as " +
+             "\\xNN below).";
+    }
+    return "";
+  }
+
+  function countOf(summary, what) {
+    const entry = summary.find((count) => count.what === what);
+    return entry ? entry.count : 0;
+  }
+
+  function showSheet(message) {
+    sheet = message;
+    setState("done");
+    say(message.name + ": " + plural(message.records, "record", "records") + " read in " +
+        message.seconds.toFixed(2) + " s.");
+    const notice = noticeOf(message);
+    $("notice").textContent = notice;
+    $("notice").hidden = notice === "";
+    showSummary(message);
+    showFindings(message);
+    showPicture(message.plot);
+    $("results").hidden = false;
+    showPage(0);
+  }
+
+  function showSummary(message) {
+    const counts = $("summary-counts");
+    counts.replaceChildren();
+    const classRows = $("class-table").tBodies[0];
+    classRows.replaceChildren();
+    for (const entry of message.summary) {
+      if (entry.what.startsWith("class ")) {
+        const name = entry.what.slice("class ".length);
+        const known = classNames.find((names) => names.name === name);
+        const row = classRows.insertRow();
+        row.insertCell().textContent = name;
+        row.insertCell().textContent = known ? known.english : "";
+        const cell = row.insertCell();
+        cell.className = "number";
+        cell.textContent = entry.count.toLocaleString("en");
+        if (entry.count === 0) row.className = "none";
+        continue;
+      }
+      const term = document.createElement("dt");
+      term.textContent = entry.what.charAt(0).toUpperCase() + entry.what.slice(1);
+      const value = document.createElement("dd");
+      value.textContent = entry.count.toLocaleString("en");
+      counts.append(term, value);
+    }
+  }
+
+  function findingLink(finding) {
+    if (finding.record < 0) {
+      const span = document.createElement("span");
+      span.className = "where";
+      span.textContent = finding.lines ? "Line " + finding.lines : "";
+      return span;
+    }
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "where link";
+    button.textContent = "Line " + finding.lines;
+    button.setAttribute("aria-label", "Line " + finding.lines + ": show it in the table");
+    button.addEventListener("click", () => goToRecord(finding.record));
+    return button;
+  }
+
+  function severityOf(text) {
+    const colon = text.indexOf(":");
+    return colon > 0 ? text.slice(0, colon) : "note";
+  }
+
+  function showFindings(message) {
+    const list = $("findings");
+    list.replaceChildren();
+    for (const finding of message.findings) {
+      const item = document.createElement("li");
+      item.className = "finding " + severityOf(finding.text);
+      item.dataset.lines = finding.lines;
+      const text = document.createElement("span");
+      text.className = "text";
+      text.textContent = finding.text;
+      item.append(findingLink(finding), " ", text);
+      list.append(item);
+    }
+    let intro;
+    if (message.findingsFound === 0) {
+      intro = "grainmap-check finds nothing to look at in " + message.name + ".";
+    } else {
+      intro = "grainmap-check's " + plural(message.findingsFound, "finding", "findings") +
+              " for " + message.name + ", in the order of the file's lines. A line number " +
+              "takes you to the sample in the table.";
+      if (message.findings.length < message.findingsFound) {
+        intro += " The first " + message.findings.length.toLocaleString("en") + " are shown; " +
+                 "grainmap-check lists them all.";
+      }
+    }
+    $("findings-intro").textContent = intro;
+  }
+
+  function showPicture(svg) {
+    svgText = svg;
+    const figure = $("picture");
+    figure.replaceChildren();
+    const parsed = new DOMParser().parseFromString(svg, "image/svg+xml");
+    const picture = document.importNode(parsed.documentElement, true);
+    // The picture's own ids (the saved file keeps them) would clash with the page's.
+    for (const element of picture.querySelectorAll("[id]")) element.removeAttribute("id");
+    picture.setAttribute("role", "img");
+    picture.setAttribute("aria-label", "The samples of " + sheet.name +
+                         " on the texture triangle, as grainmap-plot draws them");
+    figure.append(picture);
+    const caption = document.createElement("figcaption");
+    caption.textContent = "Each sample is a dot in its first class's colour; a cross is a " +
+                          "sample of unknown texture. The same picture as grainmap-plot's.";
+    figure.append(caption);
+  }
+
+  // -- the table ------------------------------------------------------------------------------
+
+  function pageCount() {
+    return Math.max(1, Math.ceil(sheet.records / kRowsPerPage));
+  }
+
+  function showPage(number) {
+    page = Math.min(Math.max(0, number), pageCount() - 1);
+    const first = page * kRowsPerPage;
+    const last = Math.min(sheet.records, first + kRowsPerPage);
+    $("page-label").textContent = sheet.records === 0
+        ? "No records"
+        : "Records " + (first + 1).toLocaleString("en") + "\u2013" + last.toLocaleString("en") +
+          " of " + sheet.records.toLocaleString("en") + " (page " + (page + 1).toLocaleString("en") +
+          " of " + pageCount().toLocaleString("en") + ")";
+    $("first-page").disabled = $("previous-page").disabled = page === 0;
+    $("next-page").disabled = $("last-page").disabled = page >= pageCount() - 1;
+    worker.postMessage({type: "rows", first: first, count: kRowsPerPage});
+  }
+
+  function cell(row, text, className) {
+    const td = row.insertCell();
+    td.textContent = text;
+    if (className) td.className = className;
+    return td;
+  }
+
+  function showRows(rows) {
+    const body = $("record-table").tBodies[0];
+    body.replaceChildren();
+    for (const record of rows) {
+      const row = body.insertRow();
+      row.id = "record-" + record.index;
+      row.tabIndex = -1;
+      if (!record.ok) row.className = "bad";
+      else if (record.unknown) row.className = "unknown";
+      const line = document.createElement("th");
+      line.scope = "row";
+      line.className = "number";
+      line.textContent = record.lines;
+      row.append(line);
+      cell(row, record.sand, "number field");
+      cell(row, record.clay, "number field");
+      cell(row, record.label, "label");
+      cell(row, record.english.join("; "), "english");
+      const findings = cell(row, "", "row-findings");
+      for (const finding of record.findings) {
+        const note = document.createElement("div");
+        note.className = "finding " + severityOf(finding.text);
+        note.textContent = finding.text;
+        findings.append(note);
+      }
+    }
+    if (pendingRow >= 0) {
+      const row = $("record-" + pendingRow);
+      pendingRow = -1;
+      if (row) {
+        row.classList.add("sought");
+        row.scrollIntoView({block: "center"});
+        row.focus({preventScroll: true});
+      }
+    }
+  }
+
+  function goToRecord(index) {
+    pendingRow = index;
+    showPage(Math.floor(index / kRowsPerPage));
+  }
+
+  // The first record whose lines reach the line asked for, found by the worker.
+  function goToLine() {
+    const line = Number($("go-line").value);
+    if (!sheet || !Number.isInteger(line) || line < 1) return;
+    worker.postMessage({type: "find-line", line: line});
+  }
+
+  // -- saving ---------------------------------------------------------------------------------
+
+  function csvName() {
+    const base = sheet.name.replace(/\.[^.]*$/, "");
+    return (base || sheet.name) + ".csv";
+  }
+
+  function svgName() {
+    const base = sheet.name.replace(/\.[^.]*$/, "");
+    return (base || sheet.name) + ".svg";
+  }
+
+  function download(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    link.hidden = true;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    if (saving) {
+      saving.disabled = false;
+      saving = null;
+    }
+    say("Saved " + name + " to your downloads.");
+  }
+
+  function save(what, button) {
+    if (!sheet) return;
+    saving = button;
+    button.disabled = true;
+    worker.postMessage({type: "save", what: what});
+  }
+
+  // -- wiring ---------------------------------------------------------------------------------
+
+  $("file-input").addEventListener("change", (event) => {
+    const file = event.target.files[0];
+    if (file) readFile(file);
+  });
+  $("read-pasted").addEventListener("click", readPasted);
+  $("cancel").addEventListener("click", cancel);
+  $("read-anyway").addEventListener("click", () => {
+    hideMessage();
+    setState("working");
+    say("Reading it anyway…");
+    showProgress(true);
+    worker.postMessage({type: "read-anyway"});
+  });
+  $("save-report").addEventListener("click", (event) => save("report", event.target));
+  $("save-csv").addEventListener("click", (event) => save("csv", event.target));
+  $("save-svg").addEventListener("click", () => {
+    if (sheet) download(new Blob([svgText], {type: "image/svg+xml"}), svgName());
+  });
+  $("first-page").addEventListener("click", () => showPage(0));
+  $("previous-page").addEventListener("click", () => showPage(page - 1));
+  $("next-page").addEventListener("click", () => showPage(page + 1));
+  $("last-page").addEventListener("click", () => showPage(pageCount() - 1));
+  $("go").addEventListener("click", goToLine);
+  $("go-line").addEventListener("keydown", (event) => {
+    if (event.key === "Enter") goToLine();
+  });
+
+  // A file dropped anywhere on the page is read; the browser does not open it instead.
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    document.body.classList.add("dragging");
+  });
+  document.addEventListener("dragleave", (event) => {
+    if (event.relatedTarget === null) document.body.classList.remove("dragging");
+  });
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    document.body.classList.remove("dragging");
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file) readFile(file);
+  });
+
+  try {
+    startWorker();
+  } catch (error) {
+    setState("failed");
+    say("This browser cannot run the page's worker.");
+    showMessage("The page needs a browser that runs web workers and WebAssembly (any " +
+                "current Firefox, Chrome, Edge or Safari): " + error.message, false);
+  }
+})();
