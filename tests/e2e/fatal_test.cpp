@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,6 +58,19 @@ class KeptOpen {
  private:
   int fd_;
 };
+
+// grainmap.out as a link to /dev/full, where every write fails. The device is one for every
+// test process, and the program takes its lock on the device as on any report file: so the runs
+// that write their report there take turns, by a lock of their own held for the run.
+KeptOpen report_file_on_the_full_device(const Sandbox& sandbox) {
+  const int turn =
+      ::open("/tmp/grainmap-tests-full-device.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  EXPECT_GE(turn, 0) << "the full device's turn: " << std::strerror(errno);
+  while (turn >= 0 && ::flock(turn, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  fs::create_symlink("/dev/full", sandbox.path("grainmap.out"));
+  return KeptOpen(turn);
+}
 
 enum class ConsoleShows { BannerAndPrompt, WholeDialogue, Nothing };
 enum class ReportFile { Absent, Holds, NotChecked };
@@ -211,8 +226,7 @@ const std::vector<FatalCase> kFatalCases = {
     {"report file a link to a full device",
      [](const Sandbox& sandbox) {
        a_sample(sandbox);
-       fs::create_symlink("/dev/full", sandbox.path("grainmap.out"));
-       return KeptOpen();
+       return report_file_on_the_full_device(sandbox);
      },
      "s.txt\n", {},
      kNoSpace + "kavund: severe (38): error during write, unit 20, file @/grainmap.out\r\n",
@@ -528,7 +542,7 @@ TEST(FatalReportStackTrace, BeginsInTheReportingRoutine) {
       [](const Routine& routine) { return routine.name.starts_with("grainmap::report_fatal("); }))
       << "no report_fatal among the " << routines.size() << " routines of " << program;
   ASSERT_EQ(::mkfifo(sandbox.path("fifo").c_str(), 0600), 0);
-  fs::create_symlink("/dev/full", sandbox.path("grainmap.out"));
+  const KeptOpen turn = report_file_on_the_full_device(sandbox);
   BackgroundRun run(sandbox, "fifo\n");
   KeptOpen samples;
   ASSERT_TRUE(run.wait_until(
