@@ -1,0 +1,4 @@
+library(testthat)
+library(grainmap)
+
+test_check("grainmap")
