@@ -130,8 +130,8 @@
         }
         break;
       case "progress": {
-        const share = message.stage === "load" ? 0.2 * message.done / message.total
-                                               : 0.2 + 0.8 * message.done / message.total;
+        const part = message.total > 0 ? message.done / message.total : 1;
+        const share = message.stage === "load" ? 0.2 * part : 0.2 + 0.8 * part;
         $("progress").value = share;
         break;
       }

@@ -1,0 +1,434 @@
+#!/usr/bin/env python3
+"""grainmap.html in headless Chromium, used as a person uses it, against the native programs.
+
+Each part opens the page in a Chromium of its own (DevTools protocol over a pipe: devtools.py),
+chooses files through the page's file input (as the file dialog does), waits for the table,
+presses the page's buttons and reads what they save, and compares with what grainmap,
+grainmap-check and grainmap-plot give for the same file. Every part also holds the page to its
+word that nothing leaves the machine: no request of the page or of its worker is for anything
+but the page itself and the worker's own blob: script.
+
+  from_disk  examples/survey.txt from a file:// page: the table, the findings, the summary, the
+             three saved files, a finding's link to its row; the screenshot kept in OUT_DIR
+  served     the page from a local web server (which sees one request, for the page),
+             examples/commas.txt, pasted lines, the pages of a long table
+  bad_input  an empty file, a binary file (and reading it anyway), UTF-16, a 2 GB file, Latin-1,
+             a byte-order mark: a message on the page, never a blank page
+  cancel     a million lines cancelled while they are read; the page reads the next file
+  keyboard   every control named, the page used with the keyboard alone
+
+Usage: page_test.py PART GRAINMAP_HTML NATIVE_BUILD_DIR SOURCE_DIR OUT_DIR.
+Exits 77 (skipped) when there is no chromium.
+"""
+import functools
+import http.server
+import os
+import pathlib
+import resource
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools  # noqa: E402
+
+SKIPPED = 77
+SAMPLE_NAME = "samples.txt"  # typed at grainmap's prompt: at most 12 characters
+PROGRAM_DEADLINE = 60
+FILE_SIZE_LIMIT = 256 << 20
+DONE = "document.body.dataset.state === 'done' && !!document.querySelector('#record-table tbody tr')"
+READY = "document.body.dataset.state === 'ready'"
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+    return condition
+
+
+def limit_file_size():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+
+
+class Native:
+    """What the three programs give for a sample file, run in a fresh directory."""
+
+    def __init__(self, native_dir, data, name=SAMPLE_NAME):
+        self.dir = native_dir
+        with tempfile.TemporaryDirectory(prefix="grainmap-page-") as work:
+            pathlib.Path(work, name).write_bytes(data)
+            self._run("grainmap", [], work, (name + "\n").encode(), {0})
+            self.report = pathlib.Path(work, "grainmap.out").read_bytes()
+            self.check = self._run("grainmap-check", [name], work, b"", {0, 1}).decode("latin1")
+            self._run("grainmap-plot", ["-o", "plot.svg", name], work, b"", {0})
+            self.plot = pathlib.Path(work, "plot.svg").read_bytes()
+
+    def _run(self, program, args, work, given, statuses):
+        run = subprocess.run([os.path.join(self.dir, program), *args], cwd=work, input=given,
+                             capture_output=True, timeout=PROGRAM_DEADLINE,
+                             preexec_fn=limit_file_size)
+        if run.returncode not in statuses:
+            raise AssertionError(f"{program} ended with {run.returncode}: {run.stderr!r}")
+        return run.stdout
+
+    def findings(self, name):
+        """grainmap-check's findings, each without its "NAME:" (the summary left out)."""
+        head = name + ":"
+        lines = [line[len(head):] for line in self.check.splitlines() if line.startswith(head)]
+        return [line for line in lines if line[:1].isdigit()]
+
+    def summary(self, name):
+        head = name + ": "
+        return [line[len(head):] for line in self.check.splitlines()
+                if line.startswith(head) and not line[len(head):][:1].isdigit()]
+
+
+class Page:
+    """One Chromium showing grainmap.html."""
+
+    def __init__(self, work, url):
+        self.browser = devtools.Chromium(os.path.join(work, "profile"), window=(1280, 900))
+        self.url = url
+        self.browser.open_page(os.path.join(work, "downloads"))
+        self.browser.navigate(url)
+        self.browser.wait_for(READY, what="the page to be ready")
+
+    def __getattr__(self, name):
+        return getattr(self.browser, name)
+
+    def choose(self, path, until=DONE):
+        self.browser.choose_file("#file-input", str(path))
+        return self.browser.wait_for(until, timeout=120, what=f"the page to read {path}")
+
+    def save(self, button, key_press=None):
+        """Presses a save button (by mouse, or by the key given once it has the focus); the
+        saved file's bytes and the name the page gave it."""
+        since = self.browser.event_count()
+        if key_press:
+            key_press()
+        else:
+            self.browser.click(button)
+        path, name = self.browser.wait_for_download(since)
+        return pathlib.Path(path).read_bytes(), name
+
+    def rows(self):
+        """The table's rows as their cells' texts."""
+        return self.browser.evaluate(
+            "[...document.querySelectorAll('#record-table tbody tr')].map("
+            "r => [...r.cells].map(c => c.textContent))")
+
+    def findings(self):
+        return self.browser.evaluate(
+            "[...document.querySelectorAll('#findings li')].map(li => [li.dataset.lines,"
+            " li.querySelector('.text').textContent])")
+
+    def text(self, selector):
+        return self.browser.evaluate(f"document.querySelector({selector!r}).textContent")
+
+    def shown(self, selector):
+        return self.browser.evaluate(
+            f"(() => {{ const e = document.querySelector({selector!r});"
+            " return !!e && !e.closest('[hidden]'); })()")
+
+    def only_its_own_requests(self):
+        """No request but for the page and its worker's blob: script."""
+        others = [url for url in self.browser.requests()
+                  if url != self.url and not url.startswith("blob:")]
+        check(not others, f"the page made requests: {others}")
+        check(self.url in self.browser.requests(), "the page's own request was not seen")
+        workers = len(self.browser.worker_sessions)
+        check(workers >= 1, "no worker was seen")
+
+    def no_errors(self):
+        exceptions = [line for line in self.browser.console()
+                      if line.startswith("exception:") or "Content Security Policy" in line]
+        check(not exceptions, f"the page's console: {exceptions}")
+
+
+def report_lines_of(rows):
+    """grainmap.out's lines as the table shows them: the two fields, the label."""
+    lines = []
+    for _, sand, clay, label, _, _ in rows:
+        lines.append(f" {label}" if not sand else f" {sand} {clay} {label}")
+    return lines
+
+
+def same_as_programs(page, native, name, data):
+    """The table, the findings, the summary and the three saved files against the programs."""
+    rows = page.rows()
+    expected = native.report.decode("latin1").split("\r\n")[:-1]
+    check(report_lines_of(rows) == expected[:100],
+          f"the table's rows differ from grainmap.out: {report_lines_of(rows)[:5]} ...")
+    shown = [f"{lines}: {text}" for lines, text in page.findings()]
+    check(shown == native.findings(name),
+          f"findings shown: {shown}; grainmap-check: {native.findings(name)}")
+    summary = page.browser.evaluate(
+        "[...document.querySelectorAll('#summary-counts dt')].map(dt => dt.textContent.toLowerCase()"
+        " + ': ' + dt.nextElementSibling.textContent.replaceAll(',', ''))")
+    classes = page.browser.evaluate(
+        "[...document.querySelectorAll('#class-table tbody tr')].map(r => 'class ' +"
+        " r.cells[0].textContent + ': ' + r.cells[2].textContent.replaceAll(',', ''))")
+    expected_summary = [line.lower() for line in native.summary(name)]
+    check(sorted(summary + classes) == sorted(expected_summary),
+          f"summary shown: {summary + classes}; grainmap-check: {expected_summary}")
+    report, report_name = page.save("#save-report")
+    check(report_name == "grainmap.out", f"the report was saved as {report_name}")
+    check(report == native.report, f"the saved grainmap.out differs from grainmap's "
+          f"({len(report)} bytes, grainmap's {len(native.report)})")
+    svg, svg_name = page.save("#save-svg")
+    check(svg == native.plot, f"the saved picture {svg_name} differs from grainmap-plot's")
+    csv, csv_name = page.save("#save-csv")
+    csv_lines = csv.decode("ascii").split("\r\n")
+    check(csv_lines[0] == "line,sand,clay,label" and len(csv_lines) == len(expected) + 2
+          and csv_lines[-1] == "", f"the table saved as {csv_name}: {csv_lines[:3]} ...")
+    for row, line in zip(rows, csv_lines[1:]):
+        first_line = row[0].split("-")[0]
+        wanted = ",".join([first_line, row[1].strip(), row[2].strip(), row[3]])
+        if not check(line == wanted, f"CSV line {line!r}, the table's row {row}"):
+            break
+
+
+# -- the parts -------------------------------------------------------------------------------
+
+def from_disk(page_file, native_dir, source_dir, out_dir, work):
+    survey = pathlib.Path(source_dir, "examples", "survey.txt")
+    native = Native(native_dir, survey.read_bytes(), "survey.txt")
+    page = Page(work, page_file.as_uri())
+    try:
+        check("makes no network request" in page.text("#privacy"), "no word that nothing leaves")
+        page.choose(survey)
+        same_as_programs(page, native, "survey.txt", survey.read_bytes())
+        page.screenshot(os.path.join(out_dir, "grainmap-page-survey.png"))
+        # A finding's line takes the reader to its row.
+        page.click("#findings li:last-child .where")
+        focused = page.wait_for("document.activeElement.id", what="a row to have the focus")
+        check(focused == "record-61", f"the finding's link brought {focused} into focus")
+        check(page.evaluate("document.activeElement.classList.contains('sought')"),
+              "the row the finding is about is not marked")
+        page.no_errors()
+        page.only_its_own_requests()
+    finally:
+        page.close()
+
+
+class OnePageServer(http.server.BaseHTTPRequestHandler):
+    """Serves grainmap.html at /grainmap.html and nothing else, noting every request."""
+
+    def do_GET(self):
+        self.server.paths.append(self.path)
+        if self.path != "/grainmap.html":
+            self.send_error(404)
+            return
+        body = self.server.page.read_bytes()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def served(page_file, native_dir, source_dir, out_dir, work):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), OnePageServer)
+    server.page, server.paths = page_file, []
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    page = None
+    try:
+        page = Page(work, f"http://127.0.0.1:{server.server_port}/grainmap.html")
+        commas = pathlib.Path(source_dir, "examples", "commas.txt")
+        page.choose(commas)
+        same_as_programs(page, Native(native_dir, commas.read_bytes(), "commas.txt"),
+                         "commas.txt", commas.read_bytes())
+        check(any("decimal comma" in text for _, text in page.findings()),
+              "commas.txt's decimal commas are not shown")
+
+        # Pasted lines, read as the same bytes in a file.
+        pasted = "40 20\n45 27\n40,5 20,1\nabc 20\n60 60\n2*35"
+        page.click("#paste-box summary")
+        page.click("#pasted")
+        page.call("Input.insertText", {"text": pasted})
+        page.click("#read-pasted")
+        page.wait_for(DONE + " && document.getElementById('status').textContent"
+                      ".startsWith('pasted lines')", what="the pasted lines to be read")
+        same_as_programs(page, Native(native_dir, pasted.encode(), "pasted lines"),
+                         "pasted lines", pasted.encode())
+
+        # A table longer than a page.
+        long_file = pathlib.Path(work, "long.txt")
+        long_file.write_text("".join(f"{i % 100} {(i * 7) % 50}\n" for i in range(250)))
+        page.choose(long_file, DONE + " && document.getElementById('status').textContent"
+                               ".startsWith('long.txt')")
+        check(page.text("#page-label").startswith("Records 1\u2013100 of 250"),
+              f"first page: {page.text('#page-label')}")
+        page.click("#next-page")
+        page.wait_for("document.querySelector('#record-table tbody th').textContent === '101'",
+                      what="the second page")
+        page.click("#last-page")
+        page.wait_for("document.querySelector('#record-table tbody th').textContent === '201'",
+                      what="the last page")
+        check(len(page.rows()) == 50, f"the last page holds {len(page.rows())} rows")
+        page.no_errors()
+        page.only_its_own_requests()
+    finally:
+        if page:
+            page.close()
+        server.shutdown()
+    check(server.paths == ["/grainmap.html"], f"the server was asked for {server.paths}")
+
+
+def bad_input(page_file, native_dir, source_dir, out_dir, work):
+    page = Page(work, page_file.as_uri())
+    folder = pathlib.Path(work, "files")
+    folder.mkdir()
+    message = ("document.body.dataset.state === 'message' && "
+               "!document.getElementById('message').hidden")
+    try:
+        # An empty file: the page says so, and grainmap.out is empty as grainmap leaves it.
+        empty = folder / "empty.txt"
+        empty.write_bytes(b"")
+        page.choose(empty, "document.body.dataset.state === 'done'")
+        check("is empty" in page.text("#notice") and page.shown("#notice"),
+              f"empty file: {page.text('#notice')!r}")
+        report, _ = page.save("#save-report")
+        check(report == b"" == Native(native_dir, b"").report, "empty file's grainmap.out")
+
+        # A binary file: stopped with a message, read on request as grainmap reads it.
+        binary = folder / "photo.png"
+        data = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR" + bytes(range(256)) + b"\n40 20\n"
+        binary.write_bytes(data)
+        page.choose(binary, message)
+        check("does not look like a text file" in page.text("#message-text"),
+              f"binary file: {page.text('#message-text')!r}")
+        check(page.shown("#read-anyway"), "no button to read the binary file anyway")
+        page.click("#read-anyway")
+        page.wait_for(DONE, what="the binary file read anyway")
+        report, _ = page.save("#save-report")
+        check(report == Native(native_dir, data).report, "binary file's grainmap.out")
+
+        # UTF-16 text.
+        utf16 = folder / "unicode.txt"
+        utf16.write_bytes("\ufeff40 20\r\n50 30\r\n".encode("utf-16-le"))
+        page.choose(utf16, message)
+        check("UTF-16" in page.text("#message-text"), f"UTF-16: {page.text('#message-text')!r}")
+
+        # 2 GB (a sparse file): refused, with the limit said.
+        large = folder / "large.txt"
+        with open(large, "wb") as out:
+            out.truncate(2 << 30)
+        page.choose(large, message)
+        text = page.text("#message-text")
+        check("2.0 GB" in text and "64.0 MB" in text, f"2 GB file: {text!r}")
+        check(not page.shown("#read-anyway"), "a file too large offered to be read anyway")
+
+        # Latin-1 and a byte-order mark: read, with a word about them.
+        for name, data, words in [
+                ("latin1.txt", "40 20\n# solo arg\xedloso\n50 30\n".encode("latin-1"),
+                 "encoding other than ASCII or UTF-8"),
+                ("marked.txt", b"\xef\xbb\xbf40 20\n50 30\n", "byte-order mark")]:
+            path = folder / name
+            path.write_bytes(data)
+            page.choose(path, DONE + " && document.getElementById('status').textContent"
+                                     f".startsWith({name!r})")
+            check(words in page.text("#notice") and page.shown("#notice"),
+                  f"{name}: {page.text('#notice')!r}")
+            report, _ = page.save("#save-report")
+            check(report == Native(native_dir, data).report, f"{name}'s grainmap.out")
+        page.no_errors()
+        page.only_its_own_requests()
+    finally:
+        page.close()
+
+
+def cancel(page_file, native_dir, source_dir, out_dir, work):
+    million = pathlib.Path(work, "million.txt")
+    with open(million, "w") as out:
+        for i in range(1_000_000):
+            out.write(f"{(i * 37) % 1000 / 10} {(i * 11) % 600 / 10}\n")
+    page = Page(work, page_file.as_uri())
+    try:
+        page.choose(million, "document.body.dataset.state === 'working' && "
+                             "document.getElementById('progress').value > 0")
+        page.click("#cancel")
+        page.wait_for(READY, what="the page to be ready again")
+        check(page.text("#status").startswith("Cancelled"), f"status: {page.text('#status')!r}")
+        check(not page.shown("#results"), "results shown after a cancel")
+        survey = pathlib.Path(source_dir, "examples", "survey.txt")
+        page.choose(survey)
+        check(len(page.rows()) == 62, f"after the cancel: {len(page.rows())} rows")
+        page.no_errors()
+        page.only_its_own_requests()
+    finally:
+        page.close()
+
+
+def keyboard(page_file, native_dir, source_dir, out_dir, work):
+    survey = pathlib.Path(source_dir, "examples", "survey.txt")
+    page = Page(work, page_file.as_uri())
+    try:
+        page.choose(survey)
+        # Every control in the accessibility tree has a name.
+        tree = page.call("Accessibility.getFullAXTree")["nodes"]
+        controls = [node for node in tree if not node.get("ignored")
+                    and node.get("role", {}).get("value") in
+                    ("button", "textbox", "spinbutton", "link", "checkbox", "combobox")]
+        unnamed = [node.get("role", {}).get("value") for node in controls
+                   if not node.get("name", {}).get("value", "").strip()]
+        check(len(controls) > 10 and not unnamed, f"controls without a name: {unnamed}")
+
+        # The tab key reaches every control in the page's order, and Enter presses a button.
+        def tab_to(element_id, limit=80):
+            for _ in range(limit):
+                page.press_key("Tab", "Tab", 9)
+                if page.evaluate("document.activeElement.id") == element_id:
+                    return True
+            return check(False, f"the tab key never reached #{element_id}")
+
+        page.evaluate("document.activeElement.blur()")
+        reached = []
+        for element_id in ("file-input", "save-report", "save-csv"):
+            if tab_to(element_id):
+                reached.append(element_id)
+        if "save-report" in reached:
+            page.evaluate("document.getElementById('save-report').focus()")
+            report, _ = page.save(None, lambda: page.press_key("Enter", "Enter", 13, "\r"))
+            check(report == Native(native_dir, survey.read_bytes(), "survey.txt").report,
+                  "grainmap.out saved with the keyboard")
+        # A finding's link, pressed with Enter, puts the focus on its row.
+        page.evaluate("document.querySelector('#findings li .where').focus()")
+        page.press_key("Enter", "Enter", 13, "\r")
+        focused = page.wait_for("document.activeElement.id", what="a row to have the focus")
+        check(focused == "record-60", f"the finding's link focused {focused}")
+        page.no_errors()
+        page.only_its_own_requests()
+    finally:
+        page.close()
+
+
+PARTS = {"from_disk": from_disk, "served": served, "bad_input": bad_input, "cancel": cancel,
+         "keyboard": keyboard}
+
+
+def main():
+    part, page_file, native_dir, source_dir, out_dir = sys.argv[1:6]
+    if devtools.find_chromium() is None:
+        print("chromium is not on PATH: skipped")
+        return SKIPPED
+    with tempfile.TemporaryDirectory(prefix=f"grainmap-page-{part}-") as work:
+        PARTS[part](pathlib.Path(page_file).resolve(), os.path.abspath(native_dir),
+                    os.path.abspath(source_dir), os.path.abspath(out_dir), work)
+    if failures:
+        print(f"{len(failures)} failures")
+        return 1
+    print(f"{part}: the page did as the programs do")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
