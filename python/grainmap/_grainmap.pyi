@@ -61,6 +61,15 @@ def memberships(sand: _Values, clay: _Values) -> npt.NDArray[np.uint16] | np.uin
     "unknown texture". Scalars give a numpy.uint16.
     """
 
+def _coded_labels(
+    sand: _Values, clay: _Values
+) -> tuple[npt.NDArray[np.int8] | npt.NDArray[np.int16], tuple[str, ...]]:
+    """The labels classify gives as (codes, labels), the codes and categories of a Categorical.
+
+    codes: int8 (int16 from 127 labels on) of the broadcast shape, the place of each point's
+    label in labels; labels: the distinct labels that occur, sorted. No str array is made.
+    """
+
 @overload
 def fixed_field(values: _Real) -> str: ...
 @overload

@@ -20,6 +20,7 @@
 
 #include "common/ieee_arithmetic.h"
 #include "host/error_text.h"
+#include "python/src/label_codes.h"
 #include "python/src/point_arrays.h"
 #include "python/src/report_labels.h"
 #include "python/src/sample_file.h"
@@ -120,6 +121,42 @@ py::object classify(py::handle sand, py::handle clay) {
                                         put_text(report_label(rows[i]), out, size);
                                       });
   return scalar_or_array(labels);
+}
+
+// pandas keeps the codes of fewer than 127 categories as int8, of more as int16: codes made so
+// become a Categorical without a copy.
+constexpr std::size_t kInt8Categories = 127;
+
+template <typename Code>
+py::array code_array(const Shape& shape, const LabelCodes& codes,
+                     const std::vector<ClassRows>& rows) {
+  py::array_t<Code> out(shape);
+  Code* const data = out.mutable_data();
+  const py::gil_scoped_release unlocked;
+  put_codes(codes, rows.data(), rows.size(), data);
+  return out;
+}
+
+// (codes, labels): the codes of the points' labels, an array of the broadcast shape, and the
+// distinct labels they stand for (label_codes.h), from which the package makes a Categorical.
+py::tuple coded_labels(py::handle sand, py::handle clay) {
+  const IeeeArithmetic arithmetic;
+  const Points points(sand, clay);
+  std::vector<ClassRows> rows(points.count());
+  find_rows(points, rows.data());
+  LabelCodes codes;
+  {
+    const py::gil_scoped_release unlocked;
+    codes = label_codes(rows.data(), rows.size());
+  }
+  py::tuple labels(codes.labels.size());
+  for (std::size_t i = 0; i < codes.labels.size(); ++i) {
+    labels[i] = py::str(codes.labels[i].data(), codes.labels[i].size());
+  }
+  const py::array coded = codes.labels.size() < kInt8Categories
+                              ? code_array<std::int8_t>(points.shape(), codes, rows)
+                              : code_array<std::int16_t>(points.shape(), codes, rows);
+  return py::make_tuple(coded, labels);
 }
 
 py::object memberships(py::handle sand, py::handle clay) {
@@ -253,6 +290,13 @@ Takes the same arguments as classify, stores them in single precision the same w
 the same decision: 0 exactly where classify gives "unknown texture" (NaN and infinite values
 included). Returns a numpy uint16 array of the broadcast shape; scalars give a numpy.uint16.)doc";
 
+constexpr const char* kCodedLabelsDoc = R"doc(_coded_labels(sand, clay)
+
+The labels classify gives, as the codes and categories of a pandas Categorical: (codes,
+labels), codes an int8 array of the broadcast shape (int16 from 127 labels on), labels a tuple
+of the distinct labels that occur, sorted; codes[i] is the place of point i's label in labels.
+Made from the class bits, without a str array of the labels.)doc";
+
 constexpr const char* kFixedFieldDoc = R"doc(fixed_field(values)
 
 The 5-character field in which grainmap's report shows each value.
@@ -326,6 +370,8 @@ PYBIND11_MODULE(_grainmap, module) {
   module.def("classify", &gp::classify, py::arg("sand"), py::arg("clay"), gp::kClassifyDoc);
   module.def("memberships", &gp::memberships, py::arg("sand"), py::arg("clay"),
              gp::kMembershipsDoc);
+  module.def("_coded_labels", &gp::coded_labels, py::arg("sand"), py::arg("clay"),
+             gp::kCodedLabelsDoc);
   module.def("fixed_field", &gp::fixed_fields, py::arg("values"), gp::kFixedFieldDoc);
   module.def("class_polygons", &gp::class_polygons, gp::kClassPolygonsDoc);
   module.def("read_samples", &gp::read_samples, py::arg("path"), gp::kReadSamplesDoc);

@@ -14,7 +14,7 @@ prefix=$work/prefix
 
 cmake --install "$build_dir" --component python --prefix "$prefix" >"$work/install.log"
 
-for file in __init__.py _grainmap.pyi py.typed; do
+for file in __init__.py _grainmap.pyi _tables.py py.typed; do
   if [ ! -e "$prefix/$package_dir/grainmap/$file" ]; then
     echo "FAIL: not installed: $package_dir/grainmap/$file"
     exit 1

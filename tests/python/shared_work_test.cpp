@@ -20,6 +20,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "python/src/label_codes.h"
 #include "python/src/report_labels.h"
 #include "texture/classify_texture.h"
 
@@ -128,6 +129,41 @@ TEST(ShareAmongThreads, ClassifiesAsOneThreadDoes) {
   }
   EXPECT_EQ(differing, 0u);
   EXPECT_EQ(longest.load(), longest_alone);
+}
+
+// The labels of a Categorical as the module makes them (label_codes.h), from rows shared among
+// threads: the distinct labels in sorted order, and each point's code standing for its label.
+TEST(ShareAmongThreads, MakesTheLabelCodesOfOneThread) {
+  const Grid grid = square_grid();
+  const std::size_t count = grid.sand.size();
+  std::vector<ClassRows> rows(count);
+  std::set<std::string_view> labels_alone;
+  for (std::size_t i = 0; i < count; ++i) {
+    rows[i] = class_memberships(grid.sand[i], grid.clay[i]);
+    labels_alone.insert(report_label(rows[i]));
+  }
+  // Points whose rows the rest of the grid lacks, at either end: each part must tell its own.
+  const std::size_t ends[] = {0, count - 1};
+  for (const std::size_t end : ends) {
+    rows[end] = static_cast<ClassRows>(1u << (end == 0 ? 3 : 7) | 1u << 8 | 1u << 10);
+    ASSERT_TRUE(labels_alone.insert(report_label(rows[end])).second);
+  }
+
+  const LabelCodes codes = label_codes(rows.data(), count);
+  std::vector<std::int8_t> coded(count);
+  put_codes(codes, rows.data(), count, coded.data());
+
+  EXPECT_EQ(std::vector<std::string_view>(labels_alone.begin(), labels_alone.end()), codes.labels);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int8_t code = coded[i];
+    const bool right = code >= 0 && static_cast<std::size_t>(code) < codes.labels.size() &&
+                       codes.labels[static_cast<std::size_t>(code)] == report_label(rows[i]);
+    if (!right && ++differing <= 5) {
+      ADD_FAILURE() << "point " << i << ": rows " << rows[i] << " given code " << int{code};
+    }
+  }
+  EXPECT_EQ(differing, 0u);
 }
 
 // The calling thread's floating-point environment for the length of a test.
