@@ -4,6 +4,7 @@
 
 (function () {
   const kRowsPerPage = 100;
+  const kFindingsPerPage = 100;
   const $ = (id) => document.getElementById(id);
 
   const workerUrl = URL.createObjectURL(
@@ -14,6 +15,7 @@
   let limit = 0;
   let sheet = null;      // the "done" message of the file shown
   let page = 0;
+  let findingsPage = 0;
   let pendingRow = -1;   // a record to bring into view once its page has come
   let svgText = "";
   let saving = null;     // the button whose file is being made
@@ -280,19 +282,9 @@
     return colon > 0 ? text.slice(0, colon) : "note";
   }
 
+  // The findings a page at a time: a file can have a hundred thousand of them.
   function showFindings(message) {
-    const list = $("findings");
-    list.replaceChildren();
-    for (const finding of message.findings) {
-      const item = document.createElement("li");
-      item.className = "finding " + severityOf(finding.text);
-      item.dataset.lines = finding.lines;
-      const text = document.createElement("span");
-      text.className = "text";
-      text.textContent = finding.text;
-      item.append(findingLink(finding), " ", text);
-      list.append(item);
-    }
+    findingsPage = 0;
     let intro;
     if (message.findingsFound === 0) {
       intro = "grainmap-check finds nothing to look at in " + message.name + ".";
@@ -306,6 +298,37 @@
       }
     }
     $("findings-intro").textContent = intro;
+    showFindingsPage(0);
+  }
+
+  function findingsPageCount() {
+    return Math.max(1, Math.ceil(sheet.findings.length / kFindingsPerPage));
+  }
+
+  function showFindingsPage(number) {
+    findingsPage = Math.min(Math.max(0, number), findingsPageCount() - 1);
+    const first = findingsPage * kFindingsPerPage;
+    const shown = sheet.findings.slice(first, first + kFindingsPerPage);
+    const list = $("findings");
+    list.replaceChildren();
+    list.start = first + 1;
+    for (const finding of shown) {
+      const item = document.createElement("li");
+      item.className = "finding " + severityOf(finding.text);
+      item.dataset.lines = finding.lines;
+      const text = document.createElement("span");
+      text.className = "text";
+      text.textContent = finding.text;
+      item.append(findingLink(finding), " ", text);
+      list.append(item);
+    }
+    $("findings-pager").hidden = sheet.findings.length <= kFindingsPerPage;
+    $("findings-label").textContent = sheet.findings.length === 0 ? "" :
+        "Findings " + (first + 1).toLocaleString("en") + "\u2013" +
+        (first + shown.length).toLocaleString("en") + " of " +
+        sheet.findings.length.toLocaleString("en");
+    $("previous-findings").disabled = findingsPage === 0;
+    $("next-findings").disabled = findingsPage >= findingsPageCount() - 1;
   }
 
   function showPicture(svg) {
@@ -458,6 +481,8 @@
   $("save-svg").addEventListener("click", () => {
     if (sheet) download(new Blob([svgText], {type: "image/svg+xml"}), svgName());
   });
+  $("previous-findings").addEventListener("click", () => showFindingsPage(findingsPage - 1));
+  $("next-findings").addEventListener("click", () => showFindingsPage(findingsPage + 1));
   $("first-page").addEventListener("click", () => showPage(0));
   $("previous-page").addEventListener("click", () => showPage(page - 1));
   $("next-page").addEventListener("click", () => showPage(page + 1));

@@ -201,8 +201,8 @@ def from_disk(page_file, native_dir, source_dir, out_dir, work):
     try:
         check("makes no network request" in page.text("#privacy"), "no word that nothing leaves")
         page.choose(survey)
-        same_as_programs(page, native, "survey.txt", survey.read_bytes())
         page.screenshot(os.path.join(out_dir, "grainmap-page-survey.png"))
+        same_as_programs(page, native, "survey.txt", survey.read_bytes())
         # A finding's line takes the reader to its row.
         page.click("#findings li:last-child .where")
         focused = page.wait_for("document.activeElement.id", what="a row to have the focus")
