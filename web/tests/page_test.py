@@ -260,9 +260,11 @@ def served(page_file, native_dir, source_dir, out_dir, work):
         same_as_programs(page, Native(native_dir, pasted.encode(), "pasted lines"),
                          "pasted lines", pasted.encode())
 
-        # A table longer than a page.
+        # A table longer than a page, and more findings than a page shows: every other line
+        # a bad record.
         long_file = pathlib.Path(work, "long.txt")
-        long_file.write_text("".join(f"{i % 100} {(i * 7) % 50}\n" for i in range(250)))
+        long_file.write_text("".join("abc 20\n" if i % 2 == 0 else f"{i % 100} {(i * 7) % 50}\n"
+                                     for i in range(250)))
         page.choose(long_file, DONE + " && document.getElementById('status').textContent"
                                ".startsWith('long.txt')")
         check(page.text("#page-label").startswith("Records 1\u2013100 of 250"),
@@ -274,6 +276,15 @@ def served(page_file, native_dir, source_dir, out_dir, work):
         page.wait_for("document.querySelector('#record-table tbody th').textContent === '201'",
                       what="the last page")
         check(len(page.rows()) == 50, f"the last page holds {len(page.rows())} rows")
+        check(page.shown("#findings-pager") and len(page.findings()) == 100,
+              f"first page of findings: {len(page.findings())}")
+        page.click("#next-findings")
+        hundred_and_first = Native(native_dir, long_file.read_bytes(), "long.txt").findings(
+            "long.txt")[100].split(":")[0]
+        page.wait_for("document.querySelector('#findings li').dataset.lines === "
+                      f"{hundred_and_first!r}", what="the second page of findings")
+        check(page.text("#findings-label").startswith("Findings 101\u2013"),
+              f"findings pager: {page.text('#findings-label')!r}")
         page.no_errors()
         page.only_its_own_requests()
     finally:
