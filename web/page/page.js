@@ -222,6 +222,9 @@
 
   function showSheet(message) {
     sheet = message;
+    // What the page read, and how long its worker took: for tests and benchmarks to read.
+    document.body.dataset.file = message.name;
+    document.body.dataset.seconds = message.seconds.toFixed(3);
     setState("done");
     say(message.name + ": " + plural(message.records, "record", "records") + " read in " +
         message.seconds.toFixed(2) + " s.");
