@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/ieee_arithmetic.h"
 #include "host/error_text.h"
@@ -64,6 +65,19 @@ std::string all_class_names(std::uint32_t rows) {
   return names;
 }
 
+// The cells of point i's row in a column-major matrix of `count` rows, one column per class:
+// 1 where the class holds the point, NA for a missing point. Written out for each column, so
+// that the loop over the columns costs nothing.
+template <std::size_t... Row>
+void put_row(int* cells, std::size_t count, std::size_t i, std::uint32_t rows,
+             std::index_sequence<Row...>) {
+  if (rows == kMissingPoint) {
+    ((cells[Row * count + i] = NA_LOGICAL), ...);
+  } else {
+    ((cells[Row * count + i] = static_cast<int>((rows >> Row) & 1u)), ...);
+  }
+}
+
 std::vector<std::uint32_t> rows_of_points(const Points& points) {
   std::vector<std::uint32_t> rows(points.count());
   points.for_each_point([&rows](std::size_t i, std::uint32_t point_rows) { rows[i] = point_rows; });
@@ -115,10 +129,7 @@ Rcpp::LogicalVector memberships_of(Rcpp::NumericVector sand, Rcpp::NumericVector
   matrix.attr("dimnames") = Rcpp::List::create(R_NilValue, class_names_of_table());
   int* const cells = matrix.begin();
   points.for_each_point([cells, count](std::size_t i, std::uint32_t rows) {
-    for (std::size_t row = 0; row < kClassCount; ++row) {
-      cells[row * count + i] =
-          rows == kMissingPoint ? NA_LOGICAL : static_cast<int>((rows >> row) & 1u);
-    }
+    grainmap::r::put_row(cells, count, i, rows, std::make_index_sequence<kClassCount>());
   });
   return matrix;
 }
