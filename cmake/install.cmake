@@ -1,4 +1,5 @@
-# cmake --install: the programs, their man pages, and the texture and reader libraries with
+# cmake --install: the programs, their man pages, the web page grainmap.html (in
+# share/grainmap/, when emscripten built it), and the texture and reader libraries with
 # their headers and the CMake package grainmap (targets grainmap::texture and grainmap::reader,
 # which need nothing else: no host library, no threads).
 include(GNUInstallDirs)
@@ -11,6 +12,11 @@ foreach(page grainmap.1 grainmap-plot.1 grainmap-check.1)
   configure_file(man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+
+# The web page, when it is built (web_page.cmake): a file to open in a browser.
+if(GRAINMAP_WEB_PAGE)
+  install(FILES ${GRAINMAP_WEB_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/grainmap)
+endif()
 
 # Headers keep their paths ("texture/classify_texture.h") under include/grainmap.
 install(TARGETS grainmap_texture grainmap_reader

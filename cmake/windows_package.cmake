@@ -1,6 +1,7 @@
 # The Windows package: `cpack` in the Windows build makes grainmap-<version>-win64.zip, a
-# folder holding grainmap.exe, grainmap-plot.exe, grainmap-check.exe, the README and the
-# licence. The programs are linked statically and need nothing else.
+# folder holding grainmap.exe, grainmap-plot.exe, grainmap-check.exe, the web page
+# grainmap.html, the README and the licence. The programs are linked statically and need
+# nothing else.
 set(GRAINMAP_ZIP_COMPONENT windows_zip)
 
 foreach(program grainmap grainmap-plot grainmap-check)
@@ -12,6 +13,12 @@ foreach(program grainmap grainmap-plot grainmap-check)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION . COMPONENT ${GRAINMAP_ZIP_COMPONENT})
+# The web page beside the programs, to open with a double-click (web_page.cmake).
+if(GRAINMAP_WEB_PAGE)
+  install(FILES ${GRAINMAP_WEB_PAGE_FILE} DESTINATION . COMPONENT ${GRAINMAP_ZIP_COMPONENT})
+else()
+  message(STATUS "emscripten is not there: the zip is made without grainmap.html")
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

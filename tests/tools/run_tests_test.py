@@ -26,7 +26,7 @@ RUN_TESTS = None  # set from the command line
 DEADLINE_SECONDS = 60
 OUTPUT_LIMIT = 1 << 20
 PROMPT = "Install them? [y/N] "
-EVERY_PART = "fuzz release sanitize tsan windows zip"
+EVERY_PART = "fuzz release sanitize tsan web windows zip"
 
 FAKE_DPKG_QUERY = r"""#!/bin/sh
 # dpkg-query -W -f='${Status}' PACKAGE
@@ -245,7 +245,7 @@ class RunTests(unittest.TestCase):
 
     def test_no_install_skips_what_needs_a_missing_package(self):
         cases = {
-            "wine": (("wine",), "fuzz release sanitize tsan zip",
+            "wine": (("wine",), "fuzz release sanitize tsan web zip",
                      ["skipping windows: needs wine (not installed)"]),
             "the Python module and the browser": (
                 ("python3-numpy", "pybind11-dev", "chromium"), EVERY_PART,
@@ -253,15 +253,18 @@ class RunTests(unittest.TestCase):
                  "(not installed)",
                  "skipping the plot in a browser (its test is skipped): needs chromium "
                  "(not installed)"]),
-            "clang": (("clang",), "release windows zip",
+            "clang": (("clang",), "release web windows zip",
                       ["skipping fuzz: needs clang (not installed)",
                        "skipping sanitize: needs clang (not installed)",
                        "skipping tsan: needs clang (not installed)"]),
-            "the cross compiler": (("g++-mingw-w64-x86-64-posix",), "fuzz release sanitize tsan",
+            "the cross compiler": (("g++-mingw-w64-x86-64-posix",),
+                                   "fuzz release sanitize tsan web",
                                    ["skipping windows: needs g++-mingw-w64-x86-64-posix "
                                     "(not installed)",
                                     "skipping zip: needs g++-mingw-w64-x86-64-posix "
                                     "(not installed)"]),
+            "emscripten": (("emscripten",), "fuzz release sanitize tsan windows zip",
+                           ["skipping web: needs emscripten (not installed)"]),
             "cmake": (("cmake",), "nothing",
                       [f"skipping {part}: needs cmake (not installed)"
                        for part in EVERY_PART.split()]),
