@@ -228,6 +228,7 @@
     setState("done");
     say(message.name + ": " + plural(message.records, "record", "records") + " read in " +
         message.seconds.toFixed(2) + " s.");
+    $("summary-title").textContent = "Summary of " + message.name;
     const notice = noticeOf(message);
     $("notice").textContent = notice;
     $("notice").hidden = notice === "";
@@ -466,8 +467,11 @@
 
   // -- wiring ---------------------------------------------------------------------------------
 
+  // The input is emptied once its file is taken, so that choosing the same file again (changed
+  // on disk since, or after another file was dropped) reads it again.
   $("file-input").addEventListener("change", (event) => {
     const file = event.target.files[0];
+    event.target.value = "";
     if (file) readFile(file);
   });
   $("read-pasted").addEventListener("click", readPasted);

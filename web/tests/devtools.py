@@ -177,6 +177,12 @@ class Chromium:
         found = self.call("Runtime.evaluate", {"expression": f"document.querySelector({json.dumps(selector)})"})
         self.call("DOM.setFileInputFiles", {"files": [path], "objectId": found["result"]["objectId"]})
 
+    def drop_file(self, path, x=400, y=300):
+        """Drags a file from outside the browser and drops it on the page at (x, y)."""
+        data = {"items": [], "files": [path], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.call("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+
     def click(self, selector):
         """A real mouse click in the middle of the element, scrolled into view first."""
         box = self.evaluate(

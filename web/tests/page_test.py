@@ -9,7 +9,8 @@ word that nothing leaves the machine: no request of the page or of its worker is
 but the page itself and the worker's own blob: script.
 
   from_disk  examples/survey.txt from a file:// page: the table, the findings, the summary, the
-             three saved files, a finding's link to its row; the screenshot kept in OUT_DIR
+             three saved files, a file dropped on the page, a finding's link to its row; the
+             screenshot kept in OUT_DIR
   served     the page from a local web server (which sees one request, for the page),
              examples/commas.txt, pasted lines, the pages of a long table
   bad_input  an empty file, a binary file (and reading it anyway), UTF-16, a 2 GB file, Latin-1,
@@ -203,6 +204,13 @@ def from_disk(page_file, native_dir, source_dir, out_dir, work):
         page.choose(survey)
         page.screenshot(os.path.join(out_dir, "grainmap-page-survey.png"))
         same_as_programs(page, native, "survey.txt", survey.read_bytes())
+        # Another file dropped on the page is read in its place.
+        commas = pathlib.Path(source_dir, "examples", "commas.txt")
+        page.drop_file(str(commas))
+        page.wait_for(DONE + " && document.body.dataset.file === 'commas.txt'",
+                      what="the dropped file to be read")
+        check(page.rows()[0][3] == "limoso", f"the dropped file's first row: {page.rows()[0]}")
+        page.choose(survey, DONE + " && document.body.dataset.file === 'survey.txt'")
         # A finding's line takes the reader to its row.
         page.click("#findings li:last-child .where")
         focused = page.wait_for("document.activeElement.id", what="a row to have the focus")
