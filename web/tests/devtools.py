@@ -161,15 +161,22 @@ class Chromium:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=None, what=None):
-        """Evaluates `expression` until it is truthy; gives its value."""
+        """Evaluates `expression` until it is truthy; gives its value. An expression that
+        throws (the page's document not there yet, while it loads) is not true yet."""
         until = time.monotonic() + (timeout or self.deadline)
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except ProtocolError as error:
+                value, failure = None, error
+            else:
+                failure = None
             if value:
                 return value
             if time.monotonic() > until:
                 raise ProtocolError(f"waited in vain for {what or expression}; "
-                                    f"the page says {self.evaluate(STATE)!r}")
+                                    f"the page says {self.evaluate(STATE)!r}"
+                                    + (f"; the expression threw: {failure}" if failure else ""))
             self.pump(0.05)
 
     def choose_file(self, selector, path):
@@ -266,4 +273,5 @@ class Chromium:
         os.close(self._from_browser)
 
 
-STATE = "document.body.dataset.state + ': ' + document.getElementById('status').textContent"
+STATE = ("document.body ? document.body.dataset.state + ': ' +"
+         " document.getElementById('status').textContent : 'no page yet'")
