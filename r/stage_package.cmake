@@ -12,7 +12,8 @@ file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 file(COPY ${PACKAGE_SOURCE}/ DESTINATION ${package}
      PATTERN CMakeLists.txt EXCLUDE PATTERN stage_package.cmake EXCLUDE
-     PATTERN test_package.sh EXCLUDE PATTERN check_package.sh EXCLUDE)
+     PATTERN test_package.sh EXCLUDE PATTERN check_package.sh EXCLUDE
+     PATTERN windows_sources.sh EXCLUDE)
 foreach(file IN LISTS CXX_FILES)
   get_filename_component(directory ${file} DIRECTORY)
   file(COPY ${PROJECT_SOURCE}/${file} DESTINATION ${package}/src/${directory})
