@@ -14,6 +14,7 @@ if ! R CMD INSTALL --library="$work/library" "$tarball" > "$work/install.log" 2>
   echo "R CMD INSTALL $tarball failed"
   exit 1
 fi
+grep '^grainmap: ' "$work/install.log"  # the compiler and the options configure chose
 cd "$tests"
 GRAINMAP_LIBRARY="$work/library" Rscript -e '
 .libPaths(c(Sys.getenv("GRAINMAP_LIBRARY"), .libPaths()))
