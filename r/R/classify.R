@@ -17,15 +17,15 @@
 #' the single-precision range (about 3.4e38) is stored as an infinity, and an infinite value
 #' lies in no class. `NA` and `NaN` in either argument give `NA`.
 #'
-#' @section Arguments:
+#' @section Input:
 #' `sand` and `clay` are numeric vectors (double or integer) of the same length, or one of
 #' them of length 1, which is recycled; a vector of `NA` alone is taken as missing values.
 #' Text, factors, lists, data frames and truth values are refused with an error, and so are
 #' lengths that do not recycle. Large vectors are shared among up to 8 threads.
 #'
 #' @param sand,clay Sand and clay percentages.
-#' @return A character vector, one label per sample, named as `sand` or `clay` when either of
-#'   the result's length has names.
+#' @return A character vector, one label per sample, with the names of `sand` (or else of
+#'   `clay`) where it has names and as many values as the result.
 #' @seealso [memberships()] for every class of every point, [texture_class()] for a factor.
 #' @examples
 #' classify(c(40, 45, 60, 37), c(20, 27, 60, 40))
@@ -49,7 +49,7 @@ classify <- function(sand, clay) {
 #' twelve columns.
 #'
 #' @inheritSection classify Stored values
-#' @inheritSection classify Arguments
+#' @inheritSection classify Input
 #' @inheritParams classify
 #' @return A logical matrix of `length` rows and 12 columns; a row of `NA` where `sand` or
 #'   `clay` is `NA`. The row names are the names of `sand` or `clay`, as for [classify()].
@@ -86,7 +86,7 @@ memberships <- function(sand, clay) {
 #' column, say) and is lost when the factor is subset, as a factor's attributes are.
 #'
 #' @inheritSection classify Stored values
-#' @inheritSection classify Arguments
+#' @inheritSection classify Input
 #' @inheritParams classify
 #' @return A factor, with the attribute `"classes"`, named as for [classify()].
 #' @examples
