@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "check/sample_check.h"
+#include "driver/reader/record_lines.h"
 #include "driver/reader/record_reader.h"
 #include "driver/reader/sample_reader.h"
 #include "driver/report_line.h"
@@ -15,13 +16,8 @@
 namespace grainmap::web {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";  // what the reader skips between values
 constexpr std::size_t kProgressStep = std::size_t{1} << 20;
 constexpr std::string_view kCsvHead = "line,sand,clay,label\r\n";
-
-bool is_blank(std::string_view line) {
-  return line.find_first_not_of(kBlanks) == std::string_view::npos;
-}
 
 // The file's bytes as the reader's source, telling how far reading has come.
 class BytesSource {
@@ -55,13 +51,12 @@ class BytesSource {
 // the plot's tally of the same calls.
 class RecordPass {
  public:
-  RecordPass(SampleSheet& sheet, ByteSource source) : sheet_(sheet), reader_(source) {
-    reader_.set_line_tap({see_line, this});
-  }
+  RecordPass(SampleSheet& sheet, ByteSource source)
+      : sheet_(sheet), reader_(source), lines_(reader_) {}
 
   void run() {
     for (;;) {
-      first_line_ = 0;
+      lines_.start();
       const SampleRead read = read_sample(reader_);
       SheetRecord record;
       switch (read.outcome.kind) {
@@ -75,24 +70,16 @@ class RecordPass {
           break;
         case ReadOutcome::Error: sheet_.tally.count_bad_record(); break;
       }
-      record.last_line = static_cast<std::uint32_t>(reader_.lines_taken());
-      record.first_line = first_line_ != 0 ? first_line_ : record.last_line;
+      record.last_line = static_cast<std::uint32_t>(lines_.last());
+      record.first_line = static_cast<std::uint32_t>(lines_.first());
       sheet_.records.push_back(record);
     }
   }
 
  private:
-  // A record starts on the first line of its call that is not blank.
-  static void see_line(void* context, std::string_view line) {
-    auto& self = *static_cast<RecordPass*>(context);
-    if (self.first_line_ == 0 && !is_blank(line)) {
-      self.first_line_ = static_cast<std::uint32_t>(self.reader_.lines_taken());
-    }
-  }
-
   SampleSheet& sheet_;
   RecordReader reader_;
-  std::uint32_t first_line_ = 0;
+  RecordLines lines_;
 };
 
 // "12: " or "12-14: " at the start of `text`: the lines, and the text after the head.

@@ -23,8 +23,8 @@
 #include "python/src/label_codes.h"
 #include "python/src/point_arrays.h"
 #include "python/src/report_labels.h"
-#include "python/src/sample_file.h"
 #include "python/src/shared_work.h"
+#include "sample_file/sample_columns.h"
 #include "texture/class_table.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
@@ -231,13 +231,12 @@ py::object read_samples(py::handle path) {
   const py::module_ os = py::module_::import("os");
   const py::object name = os.attr("fspath")(path);
   const std::string encoded = os.attr("fsencode")(name).cast<std::string>();
-  SampleFileRead read;
+  SampleColumns columns;
   {
     const py::gil_scoped_release unlocked;
-    read = read_sample_file(encoded);
+    columns = read_sample_columns(encoded);
   }
-  if (read.failure.failed()) raise_os_error(read.failure, name);
-  SampleColumns& columns = read.columns;
+  if (columns.failure.failed()) raise_os_error(columns.failure, name);
   const py::object samples = py::module_::import("grainmap._grainmap").attr("Samples");
   return samples(array_of(std::move(columns.sand), py::dtype::of<float>()),
                  array_of(std::move(columns.clay), py::dtype::of<float>()),

@@ -18,7 +18,7 @@
 #include "python/src/report_labels.h"
 #include "python/src/shared_work.h"
 #include "python/src/stored_value.h"
-#include "sample_lines.h"
+#include "sample_file/sample_columns.h"
 #include "texture/class_table.h"
 #include "texture/fixed_field.h"
 
@@ -205,15 +205,16 @@ Rcpp::CharacterVector fixed_fields_of(Rcpp::NumericVector values) {
 // [[Rcpp::export(.read_samples)]]
 Rcpp::List read_samples_of(std::string path) {
   const grainmap::IeeeArithmetic arithmetic;
-  const grainmap::r::SampleLines lines = grainmap::r::read_sample_lines(path);
+  const grainmap::SampleColumns lines = grainmap::read_sample_columns(path);
   const auto count = static_cast<R_xlen_t>(lines.line.size());
-  Rcpp::NumericVector line(lines.line.begin(), lines.line.end());
+  Rcpp::NumericVector line(Rcpp::no_init(count));
   Rcpp::NumericVector sand(Rcpp::no_init(count));
   Rcpp::NumericVector clay(Rcpp::no_init(count));
   Rcpp::LogicalVector ok(Rcpp::no_init(count));
   for (R_xlen_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const bool read = lines.ok[at] != 0;
+    line[i] = static_cast<double>(lines.line[at]);
     sand[i] = read ? static_cast<double>(lines.sand[at]) : NA_REAL;
     clay[i] = read ? static_cast<double>(lines.clay[at]) : NA_REAL;
     ok[i] = read ? 1 : 0;
