@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
+#include "common/bit_cast.h"
 #include "driver/reader/number_conversion.h"
 
 namespace grainmap::python {
@@ -69,9 +71,27 @@ float stored(Wide value, Side side) {
   return stored_as_its_text(value);
 }
 
+// False only for a double that certainly lies on no halfway point between floats: one in the
+// range of normal floats whose 29 bits below a float's precision are not 1 followed by zeros.
+// Such a double's nearest float is its conversion, round to nearest (the caller's IEEE
+// arithmetic); the rest take the exact path.
+bool may_lie_halfway(double value) {
+  constexpr std::uint64_t kBelowFloatPrecision = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
+  constexpr std::uint64_t kLowestExponent = 1023 - 126;   // 2^-126, the smallest normal float
+  constexpr std::uint64_t kHighestExponent = 1023 + 127;  // up to 2^128, beyond the largest
+  const auto bits = bit_cast<std::uint64_t>(value);
+  const std::uint64_t exponent = (bits >> 52) & 0x7FF;
+  if (exponent < kLowestExponent || exponent > kHighestExponent) return true;
+  return (bits & kBelowFloatPrecision) == kHalfway;
+}
+
 }  // namespace
 
-float stored_value(double value) { return stored(value, Side::On); }
+float stored_value(double value) {
+  if (!may_lie_halfway(value)) return static_cast<float>(value);
+  return stored(value, Side::On);
+}
 
 float stored_value(long double value) { return stored(value, Side::On); }
 
