@@ -64,7 +64,7 @@ class KeptOpen {
 // that write their report there take turns, by a lock of their own held for the run.
 KeptOpen report_file_on_the_full_device(const Sandbox& sandbox) {
   const int turn =
-      ::open("/tmp/grainmap-tests-full-device.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      ::open("/tmp/grainmap-tests-full-device.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
   EXPECT_GE(turn, 0) << "the full device's turn: " << std::strerror(errno);
   while (turn >= 0 && ::flock(turn, LOCK_EX) != 0 && errno == EINTR) {
   }
