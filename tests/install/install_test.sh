@@ -9,6 +9,9 @@ consumer_source=$2
 compiler=$3
 flags=$4
 
+# Every run of an installed program has a deadline and a bound on what it may print.
+bounded() { timeout 30 "$@" | head -c 65536; }
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -29,9 +32,9 @@ if ls "$prefix"/lib*/libgrainmap_host* >/dev/null 2>&1 || \
   echo "FAIL: the installed package brings the host library or its threads"
   exit 1
 fi
-version=$("$prefix/bin/grainmap-plot" --version)
+version=$(bounded "$prefix/bin/grainmap-plot" --version)
 [ "$version" = "grainmap-plot 0.2.0" ] || { echo "FAIL: installed grainmap-plot says '$version'"; exit 1; }
-version=$("$prefix/bin/grainmap-check" --version)
+version=$(bounded "$prefix/bin/grainmap-check" --version)
 [ "$version" = "grainmap-check 0.2.0" ] || { echo "FAIL: installed grainmap-check says '$version'"; exit 1; }
 
 # No C++ standard asked for, here or in the consumer: the compiler's default (C++17 for GCC 12)
@@ -42,7 +45,7 @@ cmake -S "$consumer_source" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$p
 cmake --build "$work/consumer" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
 
 expected=$'40 20 /franco limoso\nbad record 59\n45 27 /franco/franco limoso/franco argiloso'
-actual=$("$work/consumer/consumer")
+actual=$(bounded "$work/consumer/consumer")
 if [ "$actual" != "$expected" ]; then
   printf 'FAIL: the consumer printed\n%s\ninstead of\n%s\n' "$actual" "$expected"
   exit 1
