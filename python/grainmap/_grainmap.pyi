@@ -1,6 +1,6 @@
 """grainmap's texture classes and sample reader on numpy arrays."""
 import os
-from typing import Any, NamedTuple, SupportsIndex, overload
+from typing import overload
 
 import numpy as np
 import numpy.typing as npt
@@ -13,22 +13,6 @@ CLASS_NAMES: tuple[str, ...]
 _Real = float | int | np.floating | np.integer
 _Values = npt.ArrayLike
 _Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
-
-class Samples(NamedTuple):
-    """What read_samples gives: one element per line of grainmap's report.
-
-    Unpack it, or take a field as an attribute (samples.sand) or by its name (samples["sand"]).
-    """
-
-    sand: npt.NDArray[np.float32]
-    clay: npt.NDArray[np.float32]
-    ok: npt.NDArray[np.bool_]
-    @overload  # type: ignore[override]
-    def __getitem__(self, key: str) -> npt.NDArray[Any]: ...
-    @overload
-    def __getitem__(self, key: SupportsIndex) -> npt.NDArray[Any]: ...
-    @overload
-    def __getitem__(self, key: slice) -> tuple[npt.NDArray[Any], ...]: ...
 
 @overload
 def classify(sand: _Real, clay: _Real) -> str: ...
@@ -85,10 +69,7 @@ def fixed_field(values: _Values) -> npt.NDArray[np.str_] | str:
 def class_polygons() -> list[npt.NDArray[np.float32]]:
     """Each class's polygon, in the order of CLASS_NAMES: (n, 2) float32 arrays of (sand, clay)."""
 
-def read_samples(path: _Path) -> Samples:
-    """Reads a sample file exactly as grainmap reads it.
-
-    One element per line of grainmap's report: sand and clay as stored (float32), ok False
-    where grainmap writes its error line (sand and clay 0.0 there). OSError with the operating
-    system's reason when the file cannot be opened or read.
-    """
+def _read_sample_columns(
+    path: _Path,
+) -> tuple[npt.NDArray[np.float32], npt.NDArray[np.float32], npt.NDArray[np.bool_]]:
+    """A sample file read as grainmap reads it, in columns: (sand, clay, ok)."""

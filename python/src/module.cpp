@@ -5,7 +5,6 @@
 // line: whatever modes another library has left in the interpreter's thread, the values are
 // stored and classified in IEEE arithmetic, and the caller's modes are as they were when the
 // function returns or raises.
-#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -18,19 +17,27 @@
 #include <string_view>
 #include <vector>
 
+#include "bindings/label_codes.h"
+#include "bindings/point_classes.h"
+#include "bindings/report_labels.h"
+#include "bindings/sample_columns.h"
+#include "bindings/shared_work.h"
 #include "common/ieee_arithmetic.h"
 #include "host/error_text.h"
-#include "python/src/label_codes.h"
 #include "python/src/point_arrays.h"
-#include "python/src/report_labels.h"
-#include "python/src/shared_work.h"
-#include "sample_file/sample_columns.h"
 #include "texture/class_table.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
 
 namespace grainmap::python {
 namespace {
+
+using bindings::classes_of_stored_point;
+using bindings::label_codes;
+using bindings::LabelCodes;
+using bindings::put_codes;
+using bindings::report_label;
+using bindings::share_among_threads;
 
 // The sand and clay arguments of one call, broadcast together and stored as grainmap stores a
 // sample.
@@ -56,18 +63,12 @@ class Points {
   StoredValues clay_;
 };
 
-// grainmap's sample values are always finite; NaN and the infinities lie in no class.
-ClassRows rows_of_point(float sand, float clay) {
-  if (!(std::isfinite(sand) && std::isfinite(clay))) return 0;
-  return class_memberships(sand, clay);
-}
-
 void find_rows(const Points& points, ClassRows* rows) {
   const float* const sand = points.sand();
   const float* const clay = points.clay();
   const py::gil_scoped_release unlocked;
   share_among_threads(points.count(), [=](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) rows[i] = rows_of_point(sand[i], clay[i]);
+    for (std::size_t i = begin; i < end; ++i) rows[i] = classes_of_stored_point(sand[i], clay[i]);
   });
 }
 
@@ -226,7 +227,7 @@ py::array array_of(std::vector<Element>&& values, const py::dtype& dtype) {
   throw py::error_already_set();
 }
 
-py::object read_samples(py::handle path) {
+py::tuple sample_columns_of(py::handle path) {
   const IeeeArithmetic arithmetic;
   const py::module_ os = py::module_::import("os");
   const py::object name = os.attr("fspath")(path);
@@ -237,10 +238,9 @@ py::object read_samples(py::handle path) {
     columns = read_sample_columns(encoded);
   }
   if (columns.failure.failed()) raise_os_error(columns.failure, name);
-  const py::object samples = py::module_::import("grainmap._grainmap").attr("Samples");
-  return samples(array_of(std::move(columns.sand), py::dtype::of<float>()),
-                 array_of(std::move(columns.clay), py::dtype::of<float>()),
-                 array_of(std::move(columns.ok), py::dtype("bool")));
+  return py::make_tuple(array_of(std::move(columns.sand), py::dtype::of<float>()),
+                        array_of(std::move(columns.clay), py::dtype::of<float>()),
+                        array_of(std::move(columns.ok), py::dtype("bool")));
 }
 
 constexpr const char* kModuleDoc =
@@ -313,44 +313,11 @@ The polygon of each class, in the order of CLASS_NAMES, for plotting: a list of 
 float32 arrays of shape (n, 2), each row a vertex (sand %, clay %), the polygon closing from
 the last vertex back to the first. The values are those the classifier decides on.)doc";
 
-constexpr const char* kReadSamplesDoc = R"doc(read_samples(path)
+constexpr const char* kReadSampleColumnsDoc = R"doc(_read_sample_columns(path)
 
-Reads a sample file exactly as grainmap reads it (free form: blanks, tabs, commas and line ends
-as separators, null values, repeats, slashes, pairs, exponents with E, D or Q, CR LF or LF line
-ends, a last line without line end, a line holding only Ctrl-Z as the end).
-
-path: str, bytes or os.PathLike.
-
-Returns Samples(sand, clay, ok): one element per line of the report that grainmap writes for
-the file, in order. sand and clay are float32 arrays of the values as grainmap stores them; ok
-is a bool array, False where grainmap writes its error line for a record that cannot be read as
-two numbers, and there sand and clay hold 0.0. A sample cut off by the end of the file has no
-element, as it has no report line.
-
-Raises OSError (FileNotFoundError, PermissionError, IsADirectoryError, ...) with the operating
-system's error number and text and the file name when the file cannot be opened or read.)doc";
-
-// What read_samples gives: a named tuple whose fields are also found by their names as keys.
-constexpr const char* kSamplesClass = R"doc(
-import collections
-
-class Samples(collections.namedtuple("Samples", ["sand", "clay", "ok"], module="grainmap")):
-    """Samples(sand, clay, ok): what read_samples gives.
-
-    float32 arrays sand and clay and bool array ok, one element per line of grainmap's report.
-    A named tuple: unpack it (sand, clay, ok = ...), or take a field by its name as an
-    attribute (samples.sand) or as a key (samples["sand"]).
-    """
-
-    __slots__ = ()
-
-    def __getitem__(self, key):
-        if isinstance(key, str):
-            if key not in self._fields:
-                raise KeyError(key)
-            return getattr(self, key)
-        return super().__getitem__(key)
-)doc";
+A sample file read as grainmap reads it, in columns: (sand, clay, ok), one element per line of
+the report grainmap writes for it; grainmap.read_samples gives them as Samples. OSError with
+the host's reason when the file cannot be opened or read.)doc";
 
 }  // namespace
 }  // namespace grainmap::python
@@ -364,7 +331,6 @@ PYBIND11_MODULE(_grainmap, module) {
   module.doc() = gp::kModuleDoc;
   module.attr("__version__") = GRAINMAP_VERSION;
   module.attr("CLASS_NAMES") = gp::class_names();
-  py::exec(gp::kSamplesClass, module.attr("__dict__"));
 
   module.def("classify", &gp::classify, py::arg("sand"), py::arg("clay"), gp::kClassifyDoc);
   module.def("memberships", &gp::memberships, py::arg("sand"), py::arg("clay"),
@@ -373,5 +339,6 @@ PYBIND11_MODULE(_grainmap, module) {
              gp::kCodedLabelsDoc);
   module.def("fixed_field", &gp::fixed_fields, py::arg("values"), gp::kFixedFieldDoc);
   module.def("class_polygons", &gp::class_polygons, gp::kClassPolygonsDoc);
-  module.def("read_samples", &gp::read_samples, py::arg("path"), gp::kReadSamplesDoc);
+  module.def("_read_sample_columns", &gp::sample_columns_of, py::arg("path"),
+             gp::kReadSampleColumnsDoc);
 }

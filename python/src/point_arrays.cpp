@@ -7,11 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "python/src/shared_work.h"
-#include "python/src/stored_value.h"
+#include "bindings/shared_work.h"
+#include "bindings/stored_value.h"
 
 namespace grainmap::python {
 namespace {
+
+using bindings::lies_halfway_between_floats;
+using bindings::share_among_threads;
+using bindings::Side;
+using bindings::stored_value;
 
 py::module_ numpy() { return py::module_::import("numpy"); }
 

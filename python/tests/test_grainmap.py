@@ -610,12 +610,16 @@ class Documentation(unittest.TestCase):
     """What an editor shows: the stub declares every exported name, everything has a docstring,
     and the package's example gives what it says."""
 
-    def test_the_stub_declares_every_name(self):
+    def test_every_name_is_declared_for_type_checkers(self):
+        # What the extension exports is declared in its stub; the rest is Python of the package.
         stub = pathlib.Path(grainmap._grainmap.__file__).with_name("_grainmap.pyi")
-        tree = ast.parse(stub.read_text())
-        declared = {node.name for node in tree.body
-                    if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
-        declared |= {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign)}
+        declared = set()
+        for source in (stub, pathlib.Path(grainmap.__file__),
+                       pathlib.Path(grainmap._tables.__file__)):
+            tree = ast.parse(source.read_text())
+            declared |= {node.name for node in tree.body
+                         if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+            declared |= {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign)}
         self.assertEqual(set(grainmap.__all__) - declared, set())
         self.assertTrue(stub.with_name("py.typed").exists())
 

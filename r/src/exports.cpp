@@ -12,13 +12,13 @@
 #include <string_view>
 #include <utility>
 
+#include "bindings/report_labels.h"
+#include "bindings/sample_columns.h"
+#include "bindings/shared_work.h"
+#include "bindings/stored_value.h"
 #include "common/ieee_arithmetic.h"
 #include "host/error_text.h"
 #include "point_rows.h"
-#include "python/src/report_labels.h"
-#include "python/src/shared_work.h"
-#include "python/src/stored_value.h"
-#include "sample_file/sample_columns.h"
 #include "texture/class_table.h"
 #include "texture/fixed_field.h"
 
@@ -50,7 +50,7 @@ class RowStrings {
   }
 
  private:
-  std::array<SEXP, python::kRowSets> strings_{};
+  std::array<SEXP, bindings::kRowSets> strings_{};
 };
 
 // The names of every class in `rows`, in table order, joined by "/" and never cut.
@@ -142,7 +142,7 @@ Rcpp::CharacterVector classify_points(Rcpp::NumericVector sand, Rcpp::NumericVec
   Rcpp::CharacterVector labels(Rcpp::no_init(static_cast<R_xlen_t>(rows.size())));
   grainmap::r::RowStrings strings;
   const auto label = [](std::uint32_t point_rows) {
-    return grainmap::python::report_label(static_cast<grainmap::ClassRows>(point_rows));
+    return grainmap::bindings::report_label(static_cast<grainmap::ClassRows>(point_rows));
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SET_STRING_ELT(labels, static_cast<R_xlen_t>(i),
@@ -184,9 +184,9 @@ Rcpp::CharacterVector fixed_fields_of(Rcpp::NumericVector values) {
   const auto count = static_cast<std::size_t>(values.size());
   const double* const data = values.begin();
   std::vector<grainmap::FixedField> fields(count);
-  grainmap::python::share_among_threads(count, [&](std::size_t begin, std::size_t end) {
+  grainmap::bindings::share_among_threads(count, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      fields[i] = grainmap::fixed_field(grainmap::python::stored_value(data[i]));
+      fields[i] = grainmap::fixed_field(grainmap::bindings::stored_value(data[i]));
     }
   });
   Rcpp::CharacterVector texts(Rcpp::no_init(static_cast<R_xlen_t>(count)));

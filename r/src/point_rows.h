@@ -7,11 +7,11 @@
 //     the longer length, or 0 when either is empty.
 //  2. rows_of_point gives kMissingPoint when either value is NaN (R's NA is a NaN), and
 //     otherwise the class rows (texture/texture_label.h) of the point with each value stored as
-//     python/src/stored_value.h says: the nearest float, a double exactly halfway between two
+//     bindings/stored_value.h says: the nearest float, a double exactly halfway between two
 //     floats stored as the reader stores its shortest decimal text. A value stored as an
 //     infinity (beyond the float range) lies in no class.
 //  3. for_each_point calls visit(i, rows) once for every i below count(), shared among a few
-//     threads for large vectors (python/src/shared_work.h): `visit` must not touch R.
+//     threads for large vectors (bindings/shared_work.h): `visit` must not touch R.
 //  4. Everything is computed in IEEE arithmetic whatever the caller's modes.
 #pragma once
 
@@ -20,9 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "python/src/shared_work.h"
-#include "python/src/stored_value.h"
-#include "texture/classify_texture.h"
+#include "bindings/point_classes.h"
+#include "bindings/shared_work.h"
+#include "bindings/stored_value.h"
 
 namespace grainmap::r {
 
@@ -31,10 +31,8 @@ inline constexpr std::uint32_t kMissingPoint = 1u << 16;
 
 inline std::uint32_t rows_of_point(double sand, double clay) {
   if (std::isnan(sand) || std::isnan(clay)) return kMissingPoint;
-  const float stored_sand = python::stored_value(sand);
-  const float stored_clay = python::stored_value(clay);
-  if (!(std::isfinite(stored_sand) && std::isfinite(stored_clay))) return 0;
-  return class_memberships(stored_sand, stored_clay);
+  return bindings::classes_of_stored_point(bindings::stored_value(sand),
+                                           bindings::stored_value(clay));
 }
 
 class Points {
@@ -50,7 +48,7 @@ class Points {
 
   template <typename Visit>
   void for_each_point(const Visit& visit) const {
-    python::share_among_threads(count_, [&](std::size_t begin, std::size_t end) {
+    bindings::share_among_threads(count_, [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
         visit(i, rows_of_point(sand_[i * sand_step_], clay_[i * clay_step_]));
       }

@@ -1,7 +1,7 @@
-// Work shared among threads (python/src/shared_work.h) as the Python module shares it: every
+// Work shared among threads (bindings/shared_work.h) as the Python module shares it: every
 // element worked once, the same results as one thread gives, in grainmap's own arithmetic
 // whatever the caller's. The thread sanitizer runs these with the threads really started.
-#include "python/src/shared_work.h"
+#include "bindings/shared_work.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@
 #include <xmmintrin.h>
 #endif
 
-#include "python/src/label_codes.h"
-#include "python/src/report_labels.h"
+#include "bindings/label_codes.h"
+#include "bindings/report_labels.h"
 #include "texture/classify_texture.h"
 
-namespace grainmap::python {
+namespace grainmap::bindings {
 namespace {
 
 // Enough elements for the most threads, with a remainder that the last range takes.
@@ -223,4 +223,4 @@ TEST(ShareAmongThreads, WorksInGrainmapsArithmeticWhateverTheCallers) {
 }
 
 }  // namespace
-}  // namespace grainmap::python
+}  // namespace grainmap::bindings

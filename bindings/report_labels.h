@@ -6,7 +6,7 @@
 
 #include "texture/texture_label.h"
 
-namespace grainmap::python {
+namespace grainmap::bindings {
 
 // Every set of rows of kTextureClasses, as ClassRows values below this.
 inline constexpr std::size_t kRowSets = std::size_t{1} << kTextureClasses.size();
@@ -18,4 +18,4 @@ inline constexpr std::size_t kLongestReportLabel = kTextureLabelLength - 1;
 // by "/", cut where the 42-character label is cut, or "unknown texture" for no row.
 std::string_view report_label(ClassRows rows);
 
-}  // namespace grainmap::python
+}  // namespace grainmap::bindings

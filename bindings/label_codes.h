@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "python/src/report_labels.h"
-#include "python/src/shared_work.h"
+#include "bindings/report_labels.h"
+#include "bindings/shared_work.h"
 
-namespace grainmap::python {
+namespace grainmap::bindings {
 
 struct LabelCodes {
   std::vector<std::string_view> labels;
@@ -39,4 +39,4 @@ void put_codes(const LabelCodes& codes, const ClassRows* rows, std::size_t count
   });
 }
 
-}  // namespace grainmap::python
+}  // namespace grainmap::bindings

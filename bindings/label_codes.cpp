@@ -1,9 +1,9 @@
-#include "python/src/label_codes.h"
+#include "bindings/label_codes.h"
 
 #include <algorithm>
 #include <atomic>
 
-namespace grainmap::python {
+namespace grainmap::bindings {
 namespace {
 
 using RowSetFlags = std::array<bool, kRowSets>;
@@ -44,4 +44,4 @@ LabelCodes label_codes(const ClassRows* rows, std::size_t count) {
   return codes;
 }
 
-}  // namespace grainmap::python
+}  // namespace grainmap::bindings

@@ -14,7 +14,7 @@
 
 #include "common/ieee_arithmetic.h"
 
-namespace grainmap::python {
+namespace grainmap::bindings {
 
 // Below this many elements per thread, starting the thread costs more than it saves.
 inline constexpr std::size_t kElementsPerThread = std::size_t{1} << 15;
@@ -52,4 +52,4 @@ void share_among_threads(std::size_t count, const Work& work) {
   for (std::thread& other : others) other.join();
 }
 
-}  // namespace grainmap::python
+}  // namespace grainmap::bindings

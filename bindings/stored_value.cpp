@@ -1,4 +1,4 @@
-#include "python/src/stored_value.h"
+#include "bindings/stored_value.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "common/bit_cast.h"
 #include "driver/reader/number_conversion.h"
 
-namespace grainmap::python {
+namespace grainmap::bindings {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -103,4 +103,4 @@ bool lies_halfway_between_floats(double value) {
 
 float stored_value(double nearest, Side side) { return stored(nearest, side); }
 
-}  // namespace grainmap::python
+}  // namespace grainmap::bindings

@@ -1,4 +1,4 @@
-#include "sample_file/sample_columns.h"
+#include "bindings/sample_columns.h"
 
 #include "driver/reader/record_lines.h"
 #include "driver/reader/record_reader.h"

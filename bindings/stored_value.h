@@ -22,7 +22,7 @@
 // comparisons, so that mode does not matter.
 #pragma once
 
-namespace grainmap::python {
+namespace grainmap::bindings {
 
 float stored_value(double value);
 float stored_value(long double value);
@@ -35,4 +35,4 @@ bool lies_halfway_between_floats(double value);
 // 4.: `nearest` is the double nearest to the number, `side` where the number lies beside it.
 float stored_value(double nearest, Side side);
 
-}  // namespace grainmap::python
+}  // namespace grainmap::bindings

@@ -1,8 +1,8 @@
-#include "python/src/report_labels.h"
+#include "bindings/report_labels.h"
 
 #include <array>
 
-namespace grainmap::python {
+namespace grainmap::bindings {
 namespace {
 
 using LabelTable = std::array<TextureLabel, kRowSets>;
@@ -22,4 +22,4 @@ const LabelTable& label_table() {
 
 std::string_view report_label(ClassRows rows) { return label_table()[rows].names().substr(1); }
 
-}  // namespace grainmap::python
+}  // namespace grainmap::bindings
