@@ -20,6 +20,6 @@ const LabelTable& label_table() {
 
 }  // namespace
 
-std::string_view report_label(ClassRows rows) { return label_table()[rows].names().substr(1); }
+std::string_view report_label(ClassRows rows) { return label_table()[rows].report_names(); }
 
 }  // namespace grainmap::bindings

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "check/decimal_comma.h"
-#include "check/label_cut.h"
 #include "check/shown_text.h"
 #include "driver/reader/sample_reader.h"
 #include "driver/reader/sample_trace.h"
+#include "texture/class_names.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
 
@@ -41,19 +41,12 @@ std::string shown_pair(const SamplePair& pair) {
   return concatenated({"sand ", shown_value(pair.sand), ", clay ", shown_value(pair.clay)});
 }
 
-// The label's names as the report shows them: without the leading "/".
-std::string_view shown_label(const TextureLabel& label) { return label.names().substr(1); }
-
 std::string_view cause_of(std::int32_t status) {
   switch (status) {
-    case kStatusSyntaxError:
-      return "syntax error";
-    case kStatusConversionError:
-      return "conversion error";
-    case kStatusLineTooLong:
-      return "line too long to hold";
-    default:
-      return "unreadable";
+    case kStatusSyntaxError: return "syntax error";
+    case kStatusConversionError: return "conversion error";
+    case kStatusLineTooLong: return "line too long to hold";
+    default: return "unreadable";
   }
 }
 
@@ -121,12 +114,8 @@ class SampleCheck {
         return {counts_, true};
       }
       switch (read.outcome.kind) {
-        case ReadOutcome::Ok:
-          count_sample(read.pair);
-          break;
-        case ReadOutcome::Error:
-          count_bad_record(read.outcome.status);
-          break;
+        case ReadOutcome::Ok: count_sample(read.pair); break;
+        case ReadOutcome::Error: count_bad_record(read.outcome.status); break;
         case ReadOutcome::EndOfFile: {
           warn_of_cut_off_sample();
           const bool read_on = look_past_end_mark();
@@ -176,15 +165,16 @@ class SampleCheck {
       if ((rows & row_bit(row)) != 0) ++counts_.in_class[row];
     }
     if (std::popcount(rows) > 1) ++counts_.in_several_classes;
-    const TextureLabel label = label_of_rows(rows);
+    const BuiltLabel built = build_label(rows);
+    const TextureLabel& label = built.label;
     if (rows == 0) {
       ++counts_.unknown_textures;
       write_finding(record_lines(), concatenated({"note: unknown texture: ", shown_pair(pair)}));
-    } else if (const LabelCut cut = label_cut(rows); cut.cut) {
+    } else if (const LabelCut& cut = built.cut; cut.cut()) {
       ++counts_.cut_labels;
       write_finding(record_lines(),
                     concatenated({"warning: cut label: ", shown_pair(pair), " gives ",
-                                  quoted_line(shown_label(label)), "; ", cut_names(cut)}));
+                                  quoted_line(label.report_names()), "; ", cut_names(cut)}));
     }
     warn_of_truth_values();
     warn_of_unread_values(pair, label);
@@ -228,7 +218,7 @@ class SampleCheck {
     if (unread.empty()) return;
     const std::string where = std::to_string(reader_.lines_taken());
     const std::string reading =
-        concatenated({"read as ", shown_pair(pair), " (", shown_label(label), ")"});
+        concatenated({"read as ", shown_pair(pair), " (", label.report_names(), ")"});
     if (const std::optional<std::size_t> comma = decimal_comma_at(line);
         comma && points_read_otherwise(pair, line)) {
       ++counts_.decimal_commas;

@@ -9,7 +9,7 @@
 #include "driver/fatal.h"
 #include "driver/reader/sample_reader.h"
 #include "driver/record_writer.h"
-#include "driver/report_line.h"
+#include "texture/report_line.h"
 #include "driver/text_block.h"
 #include "texture/classify_texture.h"
 
@@ -82,7 +82,7 @@ void classify_samples() {
       case ReadOutcome::Ok: {
         const TextureLabel label = classify_texture(read.pair.sand, read.pair.clay, console_sink);
         records.add(kReportFile, kLongestReportLine,
-                    [&](char* at) { return put_report_line(at, read.pair, label); });
+                    [&](char* at) { return put_report_line(at, read.pair.sand, read.pair.clay, label); });
         break;
       }
       case ReadOutcome::EndOfFile: at_end = true; break;

@@ -11,6 +11,7 @@
 #include "plot/class_colours.h"
 #include "plot/name_layout.h"
 #include "plot/xml_text.h"
+#include "texture/class_names.h"
 
 namespace grainmap::plot {
 namespace {
@@ -34,9 +35,7 @@ constexpr float kLargestGroupRadius = 3.0f;
 constexpr float kLargestGroupRadiusPerCell = 0.5f;  // of the cell's width in pixels
 
 std::string_view name_of(std::size_t class_index) {
-  const std::string_view label =
-      class_index == kUnknownClass ? kUnknownTexture : kTextureClasses[class_index].name;
-  return label.substr(1);
+  return class_index == kUnknownClass ? kUnknownTextureName : class_name(class_index);
 }
 
 // At most two decimals, without trailing zeros: positions to 1/600 of the plane. The digits are

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "texture/class_names.h"
 #include "texture/class_table.h"
 #include "texture/fixed_field.h"
-#include "web/class_names.h"
 #include "web/sample_sheet.h"
 #include "web/text_kind.h"
 
@@ -163,7 +163,7 @@ val classNames() {
   val names = val::array();
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
     val entry = val::object();
-    entry.set("name", std::string(kTextureClasses[row].name.substr(1)));
+    entry.set("name", std::string(class_name(row)));
     entry.set("english", std::string(kEnglishClassNames[row]));
     names.call<void>("push", entry);
   }

@@ -8,10 +8,10 @@
 #include "driver/reader/record_lines.h"
 #include "driver/reader/record_reader.h"
 #include "driver/reader/sample_reader.h"
-#include "driver/report_line.h"
 #include "plot/svg_plot.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
+#include "texture/report_line.h"
 
 namespace grainmap::web {
 namespace {
@@ -193,8 +193,8 @@ SampleSheet read_sample_sheet(std::string_view name, std::span<const char> bytes
 }
 
 std::string report_label(const SheetRecord& record) {
-  if (!record.ok) return std::string(kErrorLine.substr(1, kErrorLine.size() - 1 - kLineEnd.size()));
-  return std::string(label_of_rows(record.rows).names().substr(1));
+  if (!record.ok) return std::string(kErrorText);
+  return std::string(label_of_rows(record.rows).report_names());
 }
 
 std::span<const SheetRecord> SampleSheet::records_from(std::size_t first, std::size_t count) const {
@@ -209,7 +209,7 @@ std::string SampleSheet::report(std::size_t first, std::size_t count) const {
   char* at = text.data();
   for (const SheetRecord& record : taken) {
     if (record.ok) {
-      at = put_report_line(at, {record.sand, record.clay}, label_of_rows(record.rows));
+      at = put_report_line(at, record.sand, record.clay, label_of_rows(record.rows));
     } else {
       at = std::copy(kErrorLine.begin(), kErrorLine.end(), at);
     }

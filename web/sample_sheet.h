@@ -18,7 +18,7 @@
 //  4. `progress(done, total)` is called now and then while reading (both passes over the bytes
 //     count), with done growing up to total; it may not touch the sheet.
 //  5. report() over all records is grainmap.out as grainmap writes it for the same file:
-//     put_report_line for a sample, kErrorLine for a bad record (driver/report_line.h). csv() is
+//     put_report_line for a sample, kErrorLine for a bad record (texture/report_line.h). csv() is
 //     a table for spreadsheets, one CR LF line per record after the head "line,sand,clay,label":
 //     the record's first line, the two fixed-point fields without their leading blanks, and the
 //     report's label (for a bad record, two empty fields and the error text). Both come in

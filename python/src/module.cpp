@@ -25,6 +25,7 @@
 #include "common/ieee_arithmetic.h"
 #include "host/error_text.h"
 #include "python/src/point_arrays.h"
+#include "texture/class_names.h"
 #include "texture/class_table.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
@@ -186,7 +187,7 @@ py::tuple class_names() {
   const IeeeArithmetic arithmetic;
   py::tuple names(kTextureClasses.size());
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
-    const std::string_view name = kTextureClasses[row].name.substr(1);  // without its "/"
+    const std::string_view name = class_name(row);
     names[row] = py::str(name.data(), name.size());
   }
   return names;

@@ -19,6 +19,7 @@
 #include "common/ieee_arithmetic.h"
 #include "host/error_text.h"
 #include "point_rows.h"
+#include "texture/class_names.h"
 #include "texture/class_table.h"
 #include "texture/fixed_field.h"
 
@@ -31,9 +32,6 @@ Points points_of(const Rcpp::NumericVector& sand, const Rcpp::NumericVector& cla
   return Points(sand.begin(), static_cast<std::size_t>(sand.size()), clay.begin(),
                 static_cast<std::size_t>(clay.size()));
 }
-
-// The class's name without its leading "/".
-std::string_view class_name(std::size_t row) { return kTextureClasses[row].name.substr(1); }
 
 // One R string per set of rows, made when first needed; each is kept alive by the vector it is
 // put in first.
@@ -52,18 +50,6 @@ class RowStrings {
  private:
   std::array<SEXP, bindings::kRowSets> strings_{};
 };
-
-// The names of every class in `rows`, in table order, joined by "/" and never cut.
-std::string all_class_names(std::uint32_t rows) {
-  if (rows == 0) return std::string(kUnknownTexture.substr(1));
-  std::string names;
-  for (std::size_t row = 0; row < kClassCount; ++row) {
-    if ((rows & row_bit(row)) == 0) continue;
-    if (!names.empty()) names += '/';
-    names += class_name(row);
-  }
-  return names;
-}
 
 // The cells of point i's row in a column-major matrix of `count` rows, one column per class:
 // 1 where the class holds the point, NA for a missing point. Written out for each column, so
@@ -94,7 +80,7 @@ using grainmap::r::kMissingPoint;
 Rcpp::CharacterVector class_names_of_table() {
   Rcpp::CharacterVector names(kClassCount);
   for (std::size_t row = 0; row < kClassCount; ++row) {
-    names[static_cast<R_xlen_t>(row)] = std::string(grainmap::r::class_name(row));
+    names[static_cast<R_xlen_t>(row)] = std::string(grainmap::class_name(row));
   }
   return names;
 }
@@ -163,7 +149,9 @@ Rcpp::List texture_class_of(Rcpp::NumericVector sand, Rcpp::NumericVector clay) 
   grainmap::r::RowStrings strings;
   std::string names;
   const auto all_names = [&names](std::uint32_t point_rows) -> std::string_view {
-    names = grainmap::r::all_class_names(point_rows);
+    names = grainmap::joined_class_names(static_cast<grainmap::ClassRows>(point_rows),
+                                         grainmap::kPortugueseClassNames,
+                                         grainmap::kUnknownTextureName);
     return names;
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
