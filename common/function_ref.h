@@ -1,0 +1,44 @@
+// FunctionRef<R(Args...)>: a typed reference to a callable object, for every callback that does
+// not outlive the call it is given to (a byte source, a line tap, a record or finding sink, a
+// progress report).
+//
+// Contract:
+//  1. It refers to the callable, never copies or owns it: the caller keeps the callable alive for
+//     as long as the reference is used. A lambda written in the call's argument list lives until
+//     the call returns, which is all a callback needs.
+//  2. Calling it calls the callable with the same arguments; a const callable is called const.
+//  3. Two words, copied freely; no allocation, no virtual call, no void* in any interface that
+//     takes one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace grainmap {
+
+template <typename Signature>
+class FunctionRef;
+
+template <typename Result, typename... Args>
+class FunctionRef<Result(Args...)> {
+ public:
+  template <typename Callable>
+    requires(!std::is_same_v<std::remove_cvref_t<Callable>, FunctionRef> &&
+             std::is_invocable_r_v<Result, Callable&, Args...>)
+  FunctionRef(Callable&& callable) noexcept  // NOLINT: a callable converts to its reference
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
+        call_([](void* object, Args... args) -> Result {
+          return std::invoke(*static_cast<std::remove_reference_t<Callable>*>(object),
+                             std::forward<Args>(args)...);
+        }) {}
+
+  Result operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+
+ private:
+  void* object_;
+  Result (*call_)(void*, Args...);
+};
+
+}  // namespace grainmap
