@@ -152,4 +152,20 @@ Conversion stored_float(const ExactDecimal& value) {
   return {rounded.value, !rounded.overflow};
 }
 
+ExactDecimal in_percent(ExactDecimal value, Units units) {
+  switch (units) {
+    case Units::Percent: break;
+    case Units::GramsPerKilogram: return times_power_of_ten(std::move(value), -1);
+    case Units::Fraction: return times_power_of_ten(std::move(value), 2);
+  }
+  return value;
+}
+
+std::optional<Units> units_named(std::string_view name) {
+  if (name == "percent") return Units::Percent;
+  if (name == "g/kg") return Units::GramsPerKilogram;
+  if (name == "fraction") return Units::Fraction;
+  return std::nullopt;
+}
+
 }  // namespace grainmap

@@ -16,6 +16,9 @@
 //     a zero with a minus sign; ok false beyond the largest float (3.4028235e38). So for every
 //     text that exact_decimal reads, stored_float(*exact_decimal(text)) is convert_number(text).
 //  5. Computes in IEEE arithmetic whatever the caller's modes (common/ieee_arithmetic.h).
+//  6. in_percent gives a value given in `units` as a percentage, exactly: percent as it is, g/kg
+//     divided by 10, a fraction times 100. units_named reads the units' names that the
+//     companions' --units option takes: "percent", "g/kg", "fraction".
 #pragma once
 
 #include <cstdint>
@@ -43,5 +46,11 @@ ExactDecimal product(const ExactDecimal& a, const ExactDecimal& b);
 ExactDecimal times_power_of_ten(ExactDecimal value, std::int64_t power);
 
 Conversion stored_float(const ExactDecimal& value);
+
+enum class Units : std::uint8_t { Percent, GramsPerKilogram, Fraction };
+
+ExactDecimal in_percent(ExactDecimal value, Units units);
+
+std::optional<Units> units_named(std::string_view name);
 
 }  // namespace grainmap

@@ -81,6 +81,9 @@ TEST(ExactDecimal, SumsAndProductsAreExactAndRoundedOnce) {
       {product(decimal("0.457"), decimal("100")), "45.7"},
       {times_power_of_ten(exact_decimal(345), -1), "34.5"},
       {times_power_of_ten(decimal("0.457"), 2), "45.7"},
+      {in_percent(decimal("345"), Units::GramsPerKilogram), "34.5"},
+      {in_percent(decimal("0.457"), Units::Fraction), "45.7"},
+      {in_percent(decimal("45.7"), Units::Percent), "45.7"},
       {exact_decimal(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
       {exact_decimal(0), "0"},
       // 28 significant digits: the reader keeps 27 of the result's text and drops the last.
@@ -103,6 +106,14 @@ TEST(ExactDecimal, ASumNearAHalfwayPointIsRoundedOnce) {
   EXPECT_EQ(stored_float(sum(decimal("16777216.5"), decimal("0.5"))).value, 16777216.0f);
   EXPECT_EQ(stored_float(sum(decimal("16777216.5"), decimal("0.49"))).value, 16777216.0f);
   EXPECT_EQ(stored_float(sum(decimal("16777216.5"), decimal("0.51"))).value, 16777218.0f);
+}
+
+TEST(ExactDecimal, UnitsByTheirNames) {
+  EXPECT_EQ(units_named("percent"), Units::Percent);
+  EXPECT_EQ(units_named("g/kg"), Units::GramsPerKilogram);
+  EXPECT_EQ(units_named("fraction"), Units::Fraction);
+  EXPECT_EQ(units_named("%"), std::nullopt);
+  EXPECT_EQ(units_named("G/KG"), std::nullopt);
 }
 
 }  // namespace
