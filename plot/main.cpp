@@ -12,6 +12,7 @@
 #include "plot/command_line.h"
 #include "plot/sample_tally.h"
 #include "plot/svg_plot.h"
+#include "sample_file/output_file.h"
 #include "sample_file/sample_file.h"
 
 namespace grainmap::plot {
@@ -100,63 +101,12 @@ bool is_the_sample_file(std::string_view output_file, host::Handle samples) {
   return identity.has_value() && identity == host::identity_of(samples);
 }
 
-// Writes the whole document where the output is, then cuts what an older, longer file had
-// behind it.
-FileFailure write_in_place(std::string_view output_file, std::string_view document) {
-  const host::OpenResult opened =
-      host::open_file(output_file, host::Access::ReadWrite, host::Existence::CreateIfMissing);
-  if (opened.failure != host::OpenFailure::None) return failure("write", opened.reason);
-  host::ErrorReason reason = host::write_bytes(opened.handle, document).failure;
-  if (!reason.failed()) reason = host::truncate_at_position(opened.handle);
-  const host::ErrorReason close_reason = host::close_file(opened.handle);
-  return failure("write", reason.failed() ? reason : close_reason);
-}
-
-// Temporary names tried beside an output before giving up: "OUT.1.tmp", "OUT.2.tmp", ...
-constexpr int kTemporaryNames = 100;
-
-struct Temporary {
-  std::string name;
-  host::OpenResult opened;
-};
-
-// A new file beside the output, in its directory, under a name no other file has.
-Temporary create_temporary(std::string_view output_file) {
-  Temporary temporary;
-  for (int number = 1; number <= kTemporaryNames; ++number) {
-    temporary.name = std::string(output_file) + "." + std::to_string(number) + ".tmp";
-    temporary.opened =
-        host::open_file(temporary.name, host::Access::ReadWrite, host::Existence::MustNotExist);
-    if (temporary.opened.reason != host::name_taken()) break;
-  }
-  return temporary;
-}
-
-// Writes the whole document to a new file beside the output and renames it over the output at
-// the end: the output holds its old content or the whole plot, never a part of either, also
-// when the disk fills. A failure takes the new file away again.
-FileFailure write_by_rename(std::string_view output_file, std::string_view document) {
-  const Temporary temporary = create_temporary(output_file);
-  if (temporary.opened.failure != host::OpenFailure::None) {
-    return failure("write", temporary.opened.reason);
-  }
-  host::ErrorReason reason = host::write_bytes(temporary.opened.handle, document).failure;
-  const host::ErrorReason close_reason = host::close_file(temporary.opened.handle);
-  if (!reason.failed()) reason = close_reason;
-  if (!reason.failed()) reason = host::replace_file(temporary.name, output_file);
-  if (reason.failed()) (void)host::remove_file(temporary.name);
-  return failure("write", reason);
-}
-
-// A file on a disk, or a name still free, is replaced whole. Anything else is written where it
-// is: a symbolic link (a rename would replace the link, not the file it leads to), a directory
-// (which refuses it), a pipe or a device (which a rename would take away).
+// The output holds its old content or the whole plot, never a part of either, also when the
+// disk fills (sample_file/output_file.h).
 FileFailure write_plot(std::string_view output_file, std::string_view document) {
-  const host::FileKind kind = host::kind_of_path(output_file);
-  const bool replaced_whole = (kind == host::FileKind::Disk || kind == host::FileKind::Unknown) &&
-                              !host::is_symbolic_link(output_file);
-  return replaced_whole ? write_by_rename(output_file, document)
-                        : write_in_place(output_file, document);
+  OutputFile output = OutputFile::open(output_file);
+  output.write(document);
+  return failure("write", output.finish());
 }
 
 int plot(const CommandLine& command) {
