@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/reader/number_conversion.h"
+#include "driver/reader/memory_source.h"
 #include "driver/reader/sample_reader.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
@@ -51,23 +52,10 @@ std::string long_digits_file() {
   return file;
 }
 
-struct Memory {
-  const std::string* text;
-  std::size_t offset;
-};
-
-grainmap::SourceRead read_memory(void* context, std::span<char> buffer) {
-  auto& memory = *static_cast<Memory*>(context);
-  const std::size_t n = std::min(buffer.size(), memory.text->size() - memory.offset);
-  std::memcpy(buffer.data(), memory.text->data() + memory.offset, n);
-  memory.offset += n;
-  return {n, false};
-}
-
 void read_whole_file(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
-    Memory memory{&file, 0};
-    grainmap::RecordReader reader({read_memory, &memory, false});
+    grainmap::MemorySource memory(file);
+    grainmap::RecordReader reader(memory.source());
     int samples = 0;
     for (;;) {
       const grainmap::SampleRead read = grainmap::read_sample(reader);
@@ -101,8 +89,8 @@ const grainmap::RecordSink discard_record(kDiscard);
 void BM_ClassifySurveyFile(benchmark::State& state) {
   static const std::string file = survey_file();
   for (auto _ : state) {
-    Memory memory{&file, 0};
-    grainmap::RecordReader reader({read_memory, &memory, false});
+    grainmap::MemorySource memory(file);
+    grainmap::RecordReader reader(memory.source());
     for (;;) {
       const grainmap::SampleRead read = grainmap::read_sample(reader);
       if (read.outcome.kind == grainmap::ReadOutcome::EndOfFile) break;

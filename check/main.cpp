@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check/command_line.h"
+#include "check/finding_text.h"
 #include "check/sample_check.h"
 #include "check/shown_text.h"
 #include "host/error_text.h"
@@ -109,10 +110,13 @@ int check_file(std::string_view name, StandardOutput& out) {
     return fail_on_file(out, "open", name, opened.reason);
   }
   SampleFile file(opened.handle);
-  const LineSink to_output = [&out](std::string_view line) { out.add(line); };
-  const CheckResult result = check_samples(name, file.source(), to_output);
+  const auto print_finding = [&out, name](const Finding& finding) {
+    out.add(finding_line(name, finding));
+  };
+  const auto no_record = [](const CheckedRecord&) {};
+  const CheckResult result = check_samples(file.source(), print_finding, no_record);
   if (result.read_failed) return fail_on_file(out, "read", name, file.read_failure());
-  out.add(summary(name, result.counts));
+  out.add(summary_lines(name, result.counts));
   out.flush();
   return result.counts.found_something() ? kExitFound : EXIT_SUCCESS;
 }
@@ -136,14 +140,11 @@ int write_and_end(std::string_view text) {
 int run(std::span<const std::string_view> arguments) {
   const CommandLine command = parse_command_line(arguments);
   switch (command.action) {
-    case CommandLine::Help:
-      return write_and_end(concatenated({kUsage, "\n", kHelp}));
+    case CommandLine::Help: return write_and_end(concatenated({kUsage, "\n", kHelp}));
     case CommandLine::Version:
       return write_and_end(concatenated({kProgram, " " GRAINMAP_VERSION "\n"}));
-    case CommandLine::UsageError:
-      return fail_on_usage(command.error);
-    case CommandLine::Check:
-      break;
+    case CommandLine::UsageError: return fail_on_usage(command.error);
+    case CommandLine::Check: break;
   }
   return check_files(command.sample_files);
 }

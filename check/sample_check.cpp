@@ -4,11 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "check/decimal_comma.h"
 #include "check/shown_text.h"
+#include "driver/reader/memory_source.h"
+#include "driver/reader/record_lines.h"
 #include "driver/reader/sample_reader.h"
 #include "driver/reader/sample_trace.h"
 #include "texture/class_names.h"
@@ -31,11 +32,7 @@ bool is_blank(std::string_view line) {
 }
 
 // A sample value as the report shows it, without the field's leading blanks.
-std::string shown_value(float value) {
-  const FixedField field = fixed_field(value);
-  const std::string_view text = field.view();
-  return std::string(text.substr(text.find_first_not_of(' ')));
-}
+std::string shown_value(float value) { return std::string(fixed_field(value).trimmed()); }
 
 std::string shown_pair(const SamplePair& pair) {
   return concatenated({"sand ", shown_value(pair.sand), ", clay ", shown_value(pair.clay)});
@@ -64,29 +61,9 @@ std::string cut_names(const LabelCut& cut) {
   return text;
 }
 
-// Text in memory as the reader's byte source.
-class TextSource {
- public:
-  explicit TextSource(std::string_view text) : text_(text) {}
-
-  ByteSource source() { return {read, this, false}; }
-
- private:
-  static SourceRead read(void* context, std::span<char> buffer) {
-    auto& self = *static_cast<TextSource*>(context);
-    const std::size_t n = std::min(buffer.size(), self.text_.size() - self.at_);
-    std::copy_n(self.text_.data() + self.at_, n, buffer.data());
-    self.at_ += n;
-    return {n, false};
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
 // The first call grainmap would make on `text`.
 SampleRead first_read_of(std::string_view text) {
-  TextSource source(text);
+  MemorySource source(text);
   RecordReader reader(source.source());
   return read_sample(reader);
 }
@@ -101,10 +78,13 @@ std::string lines_text(std::uint64_t count) {
 
 class SampleCheck {
  public:
-  SampleCheck(std::string_view file_name, ByteSource source, const LineSink& write_line)
-      : file_name_(file_name), reader_(source), write_line_(write_line) {
-    reader_.set_line_tap({see_line, this});
+  SampleCheck(ByteSource source, FindingSink see_finding, CheckedRecordSink see_record)
+      : reader_(source), lines_(reader_), see_finding_(see_finding), see_record_(see_record) {
+    reader_.add_line_tap(LineTap::to<&SampleCheck::take_line>(*this));
   }
+  SampleCheck(const SampleCheck&) = delete;
+  SampleCheck& operator=(const SampleCheck&) = delete;
+  ~SampleCheck() { stop_taking_lines(); }
 
   CheckResult run() {
     for (;;) {
@@ -114,8 +94,8 @@ class SampleCheck {
         return {counts_, true};
       }
       switch (read.outcome.kind) {
-        case ReadOutcome::Ok: count_sample(read.pair); break;
-        case ReadOutcome::Error: count_bad_record(read.outcome.status); break;
+        case ReadOutcome::Ok: count_sample(read); break;
+        case ReadOutcome::Error: count_bad_record(read); break;
         case ReadOutcome::EndOfFile: {
           warn_of_cut_off_sample();
           const bool read_on = look_past_end_mark();
@@ -126,12 +106,8 @@ class SampleCheck {
   }
 
  private:
-  static void see_line(void* context, std::string_view line) {
-    static_cast<SampleCheck*>(context)->take_line(line);
-  }
-
   void start_call() {
-    first_line_ = reader_.lines_taken() + 1;
+    lines_.start();
     lines_seen_ = 0;
     record_text_.clear();
     last_line_start_ = 0;
@@ -139,14 +115,11 @@ class SampleCheck {
 
   // Keeps what the findings may show of a line the current call takes: enough of its first
   // lines and of its latest one to quote them. Blank lines before the record's first value
-  // belong to no record: it starts after them. The call's text is kept too, to be read again
-  // with its decimal commas as points; blank lines in it are kept empty, as the reader skips
-  // them just the same.
+  // belong to no record (RecordLines, whose tap comes first, tells). The call's text is kept
+  // too, to be read again with its decimal commas as points; blank lines in it are kept empty,
+  // as the reader skips them just the same.
   void take_line(std::string_view line) {
-    if (lines_seen_ == 0 && is_blank(line)) {
-      first_line_ = reader_.lines_taken() + 1;
-      return;
-    }
+    if (!lines_.record_started()) return;
     const std::string_view kept = line.substr(0, kShownLineLimit + 1);
     if (lines_seen_ < kShownHeadLines) head_lines_[lines_seen_].assign(kept);
     last_line_.assign(kept);
@@ -157,7 +130,28 @@ class SampleCheck {
     record_text_ += '\n';
   }
 
-  void count_sample(const SamplePair& pair) {
+  void stop_taking_lines() {
+    if (!taking_lines_) return;
+    taking_lines_ = false;
+    reader_.remove_line_tap();
+  }
+
+  // A finding about the current call's lines, up to `last`.
+  Finding finding(Finding::Kind kind, std::uint64_t last) const {
+    Finding made;
+    made.kind = kind;
+    made.first_line = std::min(lines_.first(), last);
+    made.last_line = last;
+    return made;
+  }
+  Finding finding(Finding::Kind kind) const { return finding(kind, lines_.last()); }
+
+  void give_record(const SampleRead& read, ClassRows classes) {
+    see_record_(CheckedRecord{read.outcome, read.pair, classes, lines_.first(), lines_.last()});
+  }
+
+  void count_sample(const SampleRead& read) {
+    const SamplePair& pair = read.pair;
     ++counts_.records;
     ++counts_.samples;
     const ClassRows rows = class_memberships(pair.sand, pair.clay);
@@ -165,31 +159,44 @@ class SampleCheck {
       if ((rows & row_bit(row)) != 0) ++counts_.in_class[row];
     }
     if (std::popcount(rows) > 1) ++counts_.in_several_classes;
+    give_record(read, rows);
     const BuiltLabel built = build_label(rows);
-    const TextureLabel& label = built.label;
     if (rows == 0) {
       ++counts_.unknown_textures;
-      write_finding(record_lines(), concatenated({"note: unknown texture: ", shown_pair(pair)}));
+      Finding note = finding(Finding::UnknownTexture);
+      note.message = concatenated({"note: unknown texture: ", shown_pair(pair)});
+      note.pair = pair;
+      see_finding_(note);
     } else if (const LabelCut& cut = built.cut; cut.cut()) {
       ++counts_.cut_labels;
-      write_finding(record_lines(),
-                    concatenated({"warning: cut label: ", shown_pair(pair), " gives ",
-                                  quoted_line(label.report_names()), "; ", cut_names(cut)}));
+      Finding warning = finding(Finding::CutLabel);
+      warning.message =
+          concatenated({"warning: cut label: ", shown_pair(pair), " gives ",
+                        quoted_line(built.label.report_names()), "; ", cut_names(cut)});
+      warning.pair = pair;
+      warning.classes = rows;
+      warning.cut_row = cut.cut_row;
+      warning.left_out = cut.left_out;
+      see_finding_(warning);
     }
-    warn_of_truth_values();
-    warn_of_unread_values(pair, label);
+    warn_of_truth_values(pair);
+    warn_of_unread_values(pair, rows, built.label);
   }
 
-  void count_bad_record(std::int32_t status) {
+  void count_bad_record(const SampleRead& read) {
     ++counts_.records;
     ++counts_.bad_records;
-    write_finding(record_lines(),
-                  concatenated({"error: bad record (", cause_of(status), "): ", taken_text()}));
+    give_record(read, 0);
+    Finding error = finding(Finding::BadRecord);
+    error.message =
+        concatenated({"error: bad record (", cause_of(read.outcome.status), "): ", taken_text()});
+    error.status = read.outcome.status;
+    see_finding_(error);
   }
 
   // A truth value's word stands on the record's first line (a sand's: nothing but blanks and
   // its word come before it) or its last (a clay's: the call ends on the line of its item).
-  void warn_of_truth_values() {
+  void warn_of_truth_values(const SamplePair& pair) {
     for (std::size_t i = 0; i < trace_.value_count; ++i) {
       const TracedValue& value = trace_.values[i];
       if (value.form != TracedValue::Truth || value.second_of_repeat) continue;
@@ -201,47 +208,58 @@ class SampleCheck {
       const std::string line = value.line == reader_.lines_taken() ? quoted_line(trace_.last_line)
                                                                    : quoted_line(head_lines_[0]);
       ++counts_.truth_values;
-      write_finding(std::to_string(value.line),
-                    concatenated({"warning: truth value in ", line, ": ",
-                                  quoted_line(value.truth_text), " is read as the truth value ",
-                                  value.value != 0.0f ? "true" : "false", ", ", values}));
+      Finding warning;
+      warning.kind = Finding::TruthValue;
+      warning.first_line = warning.last_line = value.line;
+      warning.message = concatenated({"warning: truth value in ", line, ": ",
+                                      quoted_line(value.truth_text), " is read as the truth value ",
+                                      value.value != 0.0f ? "true" : "false", ", ", values});
+      warning.pair = pair;
+      see_finding_(warning);
     }
   }
 
   // Numbers after the second value on the sample's last line: values its writer gave that
   // grainmap never reads, or a decimal comma that split a number in two.
-  void warn_of_unread_values(const SamplePair& pair, const TextureLabel& label) {
+  void warn_of_unread_values(const SamplePair& pair, ClassRows rows, const TextureLabel& label) {
     if (trace_.slash || trace_.value_count < 2) return;
     const std::string_view line = trace_.last_line;
     if (line.find_first_not_of(kBlanks, trace_.stopped_at) == std::string_view::npos) return;
     const std::vector<NumberOnLine> unread = numbers_read_on(line, trace_.stopped_at);
     if (unread.empty()) return;
-    const std::string where = std::to_string(reader_.lines_taken());
+    const std::uint64_t at = reader_.lines_taken();
     const std::string reading =
         concatenated({"read as ", shown_pair(pair), " (", label.report_names(), ")"});
+    Finding warning;
+    warning.first_line = warning.last_line = at;
+    warning.pair = pair;
+    warning.classes = rows;
     if (const std::optional<std::size_t> comma = decimal_comma_at(line);
         comma && points_read_otherwise(pair, line)) {
       ++counts_.decimal_commas;
-      write_finding(where, concatenated({"warning: decimal comma in ",
-                                         quoted_line(line, shown_from(line, *comma)), ": ", reading,
-                                         "; write decimals with a point"}));
+      warning.kind = Finding::DecimalComma;
+      warning.message =
+          concatenated({"warning: decimal comma in ", quoted_line(line, shown_from(line, *comma)),
+                        ": ", reading, "; write decimals with a point"});
+      see_finding_(warning);
       return;
     }
     const std::size_t begin = unread.front().begin;
-    std::string message =
+    warning.kind = Finding::MoreThanTwoValues;
+    warning.message =
         concatenated({"warning: more than two values in ", quoted_line(line), ": ", reading, "; ",
                       quoted_line(line.substr(begin, unread.back().end - begin)), " is not read"});
     if (unread.size() == 1 && is_number(trace_.values[0]) && is_number(trace_.values[1])) {
       const double sum = static_cast<double>(pair.sand) + static_cast<double>(pair.clay) +
                          static_cast<double>(unread.front().value);
       if (std::abs(sum - kWholeSample) <= kRoundingSlack) {
-        message +=
+        warning.message +=
             "; the three add up to 100, so they look like sand, silt and clay: grainmap "
             "takes the second (silt) as clay";
       }
     }
     ++counts_.more_than_two_values;
-    write_finding(where, message);
+    see_finding_(warning);
   }
 
   // The record read again with the commas between digits on its last line as points gives a
@@ -260,6 +278,7 @@ class SampleCheck {
     if (lines_seen_ == 0) return;
     const std::string_view end =
         reader_.ended_at_mark() ? "its Ctrl-Z line ends the file" : "the file ends";
+    Finding warning = finding(Finding::CutOffSample, last_line_number_);
     std::string dropped;
     if (trace_.value_count == 0) {
       dropped = concatenated({end, " before its sand is complete, so all of it is dropped"});
@@ -270,17 +289,18 @@ class SampleCheck {
                                     ? std::string("its sand, which cannot be converted,")
                                     : concatenated({"sand ", shown_value(sand.value)});
       dropped = concatenated({end, " before its clay, so ", value, " is dropped"});
+      warning.pair.sand = sand.value;
     }
     ++counts_.cut_off_samples;
-    write_finding(record_lines(last_line_number_),
-                  concatenated({"warning: cut-off sample: ", taken_text(), ": ", dropped}));
+    warning.message = concatenated({"warning: cut-off sample: ", taken_text(), ": ", dropped});
+    see_finding_(warning);
   }
 
   // After a Ctrl-Z line that ended the file: reads on to tell what grainmap leaves unread.
   // False when reading fails.
   bool look_past_end_mark() {
     const std::uint64_t mark_line = reader_.lines_taken();
-    reader_.set_line_tap({});
+    stop_taking_lines();
     if (!reader_.read_past_end_mark()) return true;
     std::uint64_t lines = 0;
     bool anything = false;
@@ -293,21 +313,17 @@ class SampleCheck {
     }
     if (!anything) return true;
     counts_.lines_after_end_mark = lines;
-    const std::string from = std::to_string(mark_line + 1);
-    write_finding(std::to_string(mark_line),
-                  concatenated({"warning: end-of-file mark ", quoted_line(kEndMarkLine),
-                                ": grainmap reads no further; the ", lines_text(lines),
-                                " after it, from line ", from, ", ", lines == 1 ? "is" : "are",
-                                " not read"}));
+    Finding warning;
+    warning.kind = Finding::EndOfFileMark;
+    warning.first_line = warning.last_line = mark_line;
+    warning.unread_lines = lines;
+    warning.message = concatenated({"warning: end-of-file mark ", quoted_line(kEndMarkLine),
+                                    ": grainmap reads no further; the ", lines_text(lines),
+                                    " after it, from line ", std::to_string(mark_line + 1), ", ",
+                                    lines == 1 ? "is" : "are", " not read"});
+    see_finding_(warning);
     return true;
   }
-
-  // "5" or "5-7": the lines the current call took, up to `last`.
-  std::string record_lines(std::uint64_t last) const {
-    if (last == first_line_) return std::to_string(last);
-    return concatenated({std::to_string(first_line_), "-", std::to_string(last)});
-  }
-  std::string record_lines() const { return record_lines(reader_.lines_taken()); }
 
   // Each line the call took, quoted; of a long record, its first lines and its last.
   std::string taken_text() const {
@@ -323,16 +339,13 @@ class SampleCheck {
     return text;
   }
 
-  void write_finding(std::string_view lines, std::string_view message) const {
-    write_line_(concatenated({file_name_, ":", lines, ": ", message, "\n"}));
-  }
-
-  std::string_view file_name_;
   RecordReader reader_;
-  const LineSink& write_line_;
+  RecordLines lines_;
+  FindingSink see_finding_;
+  CheckedRecordSink see_record_;
+  bool taking_lines_ = true;
   CheckCounts counts_;
   SampleTrace trace_;
-  std::uint64_t first_line_ = 0;
   std::uint64_t last_line_number_ = 0;
   std::size_t lines_seen_ = 0;
   std::array<std::string, kShownHeadLines> head_lines_;
@@ -343,31 +356,31 @@ class SampleCheck {
 
 }  // namespace
 
-CheckResult check_samples(std::string_view file_name, ByteSource source,
-                          const LineSink& write_line) {
-  return SampleCheck(file_name, source, write_line).run();
+CheckResult check_samples(ByteSource source, FindingSink see_finding,
+                          CheckedRecordSink see_record) {
+  return SampleCheck(source, see_finding, see_record).run();
 }
 
-std::string summary(std::string_view file_name, const CheckCounts& counts) {
-  std::string text;
-  const auto add = [&](std::string_view name, std::uint64_t count) {
-    text += concatenated({file_name, ": ", name, ": ", std::to_string(count), "\n"});
+std::vector<SummaryCount> summary_counts(const CheckCounts& counts) {
+  std::vector<SummaryCount> summary = {
+      {"records", counts.records},
+      {"samples", counts.samples},
+      {"bad records", counts.bad_records},
+      {"unknown textures", counts.unknown_textures},
+      {"in several classes", counts.in_several_classes},
   };
-  add("records", counts.records);
-  add("samples", counts.samples);
-  add("bad records", counts.bad_records);
-  add("unknown textures", counts.unknown_textures);
-  add("in several classes", counts.in_several_classes);
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
-    add(concatenated({"class ", class_name(row)}), counts.in_class[row]);
+    summary.push_back({concatenated({"class ", class_name(row)}), counts.in_class[row], row});
   }
-  add("decimal comma warnings", counts.decimal_commas);
-  add("cut label warnings", counts.cut_labels);
-  add("more than two values warnings", counts.more_than_two_values);
-  add("truth value warnings", counts.truth_values);
-  add("cut-off sample warnings", counts.cut_off_samples);
-  add("lines not read after Ctrl-Z", counts.lines_after_end_mark);
-  return text;
+  summary.insert(summary.end(), {
+                                    {"decimal comma warnings", counts.decimal_commas},
+                                    {"cut label warnings", counts.cut_labels},
+                                    {"more than two values warnings", counts.more_than_two_values},
+                                    {"truth value warnings", counts.truth_values},
+                                    {"cut-off sample warnings", counts.cut_off_samples},
+                                    {"lines not read after Ctrl-Z", counts.lines_after_end_mark},
+                                });
+  return summary;
 }
 
 }  // namespace grainmap::check

@@ -1,19 +1,18 @@
 // grainmap-check's reading of one sample file: the records grainmap would write for it, and
-// what in them a user should look at.
+// what in them a user should look at. Where the findings are made; finding_text.h prints them.
 //
-// Contract of check_samples(file_name, source, write_line):
+// Contract of check_samples(source, see_finding, see_record):
 //  1. The file is read from `source` with grainmap's own reader, call by call until the end,
 //     exactly as grainmap reads it: a line holding only Ctrl-Z ends it, and lines after it are
 //     read only to tell that grainmap leaves them unread. Every line number is the input's own,
 //     blank lines included.
-//  2. One record per call that grainmap would write a line for: a sample (Ok) or a bad record
-//     (Error). A call that ends the file gives no record, even when it had found a first value.
-//     A record's lines are those the call took from its first line that is not blank (holds
-//     more than blanks and tabs): blank lines before a record belong to none.
-//  3. Each finding is one line handed to `write_line`, ending in LF, starting with the file name
-//     and the lines it is about: "FILE:LINE: " or, for a record over several lines,
-//     "FILE:FIRST-LAST: ". Findings come in the order of their first line; for one record, the
-//     record's own finding comes before the warnings about its lines.
+//  2. see_record gets one record per call that grainmap would write a line for (findings.h): a
+//     sample (Ok) or a bad record (Error), before the findings about it. A call that ends the
+//     file gives no record, even when it had found a first value. A record's lines are those
+//     the call took from its first line that is not blank (holds more than blanks and tabs):
+//     blank lines before a record belong to none (driver/reader/record_lines.h).
+//  3. see_finding gets each finding, in the order of their first lines; for one record, the
+//     record's own finding comes before the warnings about its lines. The messages:
 //       error: bad record (CAUSE): TEXT              a record grainmap reports as ERROR
 //       warning: more than two values in TEXT: ...   values after the pair, never read
 //       warning: decimal comma in TEXT: ...          a comma that splits a decimal in two
@@ -45,61 +44,19 @@
 //     are. Warnings are counted one per finding; lines_after_end_mark counts the lines after
 //     the Ctrl-Z line when the end-of-file mark is warned of.
 //  6. A read failure of the source ends the check at once: read_failed is set, the counts are
-//     those so far, and what the failing call had taken gives no finding.
+//     those so far, and what the failing call had taken gives no record and no finding.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
-
+#include "check/findings.h"
 #include "driver/reader/record_reader.h"
-#include "texture/class_table.h"
 
 namespace grainmap::check {
-
-inline constexpr std::size_t kShownRecordLines = 4;
-
-struct CheckCounts {
-  std::uint64_t records = 0;  // samples plus bad records: the lines grainmap would write
-  std::uint64_t samples = 0;
-  std::uint64_t bad_records = 0;
-  std::uint64_t unknown_textures = 0;
-  std::uint64_t in_several_classes = 0;
-  std::array<std::uint64_t, kTextureClasses.size()> in_class{};
-  std::uint64_t decimal_commas = 0;
-  std::uint64_t cut_labels = 0;
-  std::uint64_t more_than_two_values = 0;
-  std::uint64_t truth_values = 0;
-  std::uint64_t cut_off_samples = 0;
-  std::uint64_t lines_after_end_mark = 0;
-
-  // A bad record or a warning, what makes the exit status 1; a note of an unknown texture
-  // does not count.
-  bool found_something() const {
-    return bad_records + decimal_commas + cut_labels + more_than_two_values + truth_values +
-               cut_off_samples + lines_after_end_mark >
-           0;
-  }
-};
 
 struct CheckResult {
   CheckCounts counts;
   bool read_failed = false;
 };
 
-// Receives one complete line of output, with its LF.
-using LineSink = std::function<void(std::string_view line)>;
-
-CheckResult check_samples(std::string_view file_name, ByteSource source,
-                          const LineSink& write_line);
-
-// The file's summary: one "FILE: NAME: COUNT" line per count, in a fixed order (records,
-// samples, bad records, unknown textures, in several classes, each class in table order as
-// "class NAME", decimal comma warnings, cut label warnings, more than two values warnings,
-// truth value warnings, cut-off sample warnings, lines not read after Ctrl-Z).
-std::string summary(std::string_view file_name, const CheckCounts& counts);
+CheckResult check_samples(ByteSource source, FindingSink see_finding, CheckedRecordSink see_record);
 
 }  // namespace grainmap::check

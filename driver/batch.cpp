@@ -60,10 +60,10 @@ std::array<char, kFileNameLength> ask_file_name() {
   return name;
 }
 
-SourceRead read_sample_file(void*, std::span<char> buffer) {
+constexpr auto kReadSampleFile = [](std::span<char> buffer) -> SourceRead {
   const ConnectionRead read = read_from(kSampleFile, buffer);
   return {read.got.bytes, read.got.failure.failed()};
-}
+};
 
 void classify_samples() {
   RecordWriter records;
@@ -74,7 +74,7 @@ void classify_samples() {
   // Records wait while reading cannot block; before a read that may, they all go out, so that
   // no line waits on a writer that may be slow to come.
   const bool reads_may_block = !is_disk_file(kSampleFile);
-  RecordReader reader({read_sample_file, nullptr, reads_standard_input(kSampleFile)});
+  RecordReader reader({kReadSampleFile, reads_standard_input(kSampleFile)});
   for (bool at_end = false; !at_end;) {
     if (reads_may_block) records.flush();
     const SampleRead read = read_sample(reader);

@@ -20,9 +20,11 @@
 #include <span>
 #include <string_view>
 
+#include "driver/reader/memory_source.h"
 #include "driver/reader/number_conversion.h"
 #include "driver/reader/plain_line.h"
 #include "driver/reader/sample_reader.h"
+#include "driver/reader/sample_scan.h"
 
 namespace {
 
@@ -31,24 +33,14 @@ struct FuzzFile {
   std::size_t size;
   std::size_t offset;
   std::size_t most_per_read;
+
+  grainmap::SourceRead read(std::span<char> buffer) {
+    const std::size_t n = std::min({buffer.size(), most_per_read, size - offset});
+    if (n > 0) std::memcpy(buffer.data(), data + offset, n);
+    offset += n;
+    return {n, false};
+  }
 };
-
-grainmap::SourceRead read_fuzz_file(void* context, std::span<char> buffer) {
-  auto& file = *static_cast<FuzzFile*>(context);
-  const std::size_t n = std::min({buffer.size(), file.most_per_read, file.size - file.offset});
-  if (n > 0) std::memcpy(buffer.data(), file.data + file.offset, n);
-  file.offset += n;
-  return {n, false};
-}
-
-// A single line, given once.
-grainmap::SourceRead read_one_line(void* context, std::span<char> buffer) {
-  auto& line = *static_cast<std::string_view*>(context);
-  const std::size_t n = std::min(buffer.size(), line.size());
-  line.copy(buffer.data(), n);
-  line.remove_prefix(n);
-  return {n, false};
-}
 
 bool is_known_error(std::int32_t status) {
   return status == grainmap::kStatusSyntaxError || status == grainmap::kStatusConversionError ||
@@ -63,9 +55,10 @@ bool same_bits(float a, float b) {
 void check_plain_line(std::string_view line) {
   const std::optional<grainmap::SamplePair> plain = grainmap::read_plain_pair(line);
   if (!plain) return;
-  std::string_view rest;
-  grainmap::RecordReader reader({read_one_line, &rest, false});
-  const grainmap::SampleRead scanned = grainmap::detail::scan_sample(reader, line);
+  // A reader that has nothing more: the scan's first line is all it reads.
+  grainmap::MemorySource nothing(std::string_view{});
+  grainmap::RecordReader reader(nothing.source());
+  const grainmap::SampleRead scanned = grainmap::scan_sample(reader, line);
   if (scanned.outcome.kind != grainmap::ReadOutcome::Ok ||
       !same_bits(scanned.pair.sand, plain->sand) || !same_bits(scanned.pair.clay, plain->clay)) {
     __builtin_trap();
@@ -87,7 +80,7 @@ void check_plain_decimals(std::string_view line) {
   }
 }
 
-void check_shortcuts(void*, std::string_view line) {
+void check_shortcuts(std::string_view line) {
   check_plain_line(line);
   check_plain_decimals(line);
 }
@@ -102,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool one_byte_reads = (mode & 8u) != 0;
   const std::size_t capacity_limit =
       (mode & 16u) != 0 ? grainmap::kReadBlockSize : std::numeric_limits<std::size_t>::max();
-  grainmap::RecordReader reader({read_fuzz_file, &file, one_byte_reads}, capacity_limit);
-  reader.set_line_tap({check_shortcuts, nullptr});
+  grainmap::RecordReader reader({grainmap::ReadBytes::to<&FuzzFile::read>(file), one_byte_reads},
+                                capacity_limit);
+  const auto check_each_line = [](std::string_view line) { check_shortcuts(line); };
+  reader.add_line_tap(check_each_line);
 
   // Every call takes at least one line, and a file of n bytes has at most n + 1 lines.
   const std::size_t most_calls = file.size + 2;

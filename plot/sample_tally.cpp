@@ -63,17 +63,24 @@ Mark mark_of_cell(std::uint64_t key, std::uint64_t count) {
   return {percent(cell.sand_cell), percent(cell.clay_cell), count, cell.class_index};
 }
 
-}  // namespace
-
-std::size_t first_class_index(float sand, float clay) {
-  const ClassRows rows = class_memberships(sand, clay);
+std::size_t first_class_of(ClassRows rows) {
   // No row: countr_zero gives the width of ClassRows, not kUnknownClass.
   return rows == 0 ? kUnknownClass : static_cast<std::size_t>(std::countr_zero(rows));
 }
 
+}  // namespace
+
+std::size_t first_class_index(float sand, float clay) {
+  return first_class_of(class_memberships(sand, clay));
+}
+
 void SampleTally::add_sample(float sand, float clay) {
+  add_classified(sand, clay, class_memberships(sand, clay));
+}
+
+void SampleTally::add_classified(float sand, float clay, ClassRows rows) {
   ++samples_;
-  const std::size_t class_index = first_class_index(sand, clay);
+  const std::size_t class_index = first_class_of(rows);
   ++class_counts_[class_index];
   if (!on_plane(sand, clay)) {
     ++off_plane_;

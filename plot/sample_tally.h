@@ -16,6 +16,8 @@
 //  4. Memory grows with the number of samples only up to kEachSampleLimit; beyond it, with the
 //     number of occupied 0.1 % cells, at most 1001 x 1001 per class.
 //  5. count_bad_record counts a record the reader rejected; it is never drawn.
+//  6. add_classified counts a sample whose classes the caller has decided already
+//     (class_memberships' rows): the same as add_sample for the same pair.
 #pragma once
 
 #include <array>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "texture/class_table.h"
+#include "texture/texture_label.h"
 
 namespace grainmap::plot {
 
@@ -47,6 +50,7 @@ struct Marks {
 class SampleTally {
  public:
   void add_sample(float sand, float clay);
+  void add_classified(float sand, float clay, ClassRows rows);
   void count_bad_record() { ++bad_records_; }
 
   std::uint64_t samples() const { return samples_; }

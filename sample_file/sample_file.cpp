@@ -16,10 +16,9 @@ host::ErrorReason SampleFile::close() {
   return closed;
 }
 
-SourceRead SampleFile::read(void* context, std::span<char> buffer) {
-  auto& file = *static_cast<SampleFile*>(context);
-  const host::IoResult got = host::read_bytes(file.handle_, buffer);
-  if (got.failure.failed() && !file.read_failure_.failed()) file.read_failure_ = got.failure;
+SourceRead SampleFile::read(std::span<char> buffer) {
+  const host::IoResult got = host::read_bytes(handle_, buffer);
+  if (got.failure.failed() && !read_failure_.failed()) read_failure_ = got.failure;
   return {got.bytes, got.failure.failed()};
 }
 

@@ -26,7 +26,7 @@ class SampleFile {
   SampleFile& operator=(const SampleFile&) = delete;
   ~SampleFile();
 
-  ByteSource source() { return {read, this, false}; }
+  ByteSource source() { return {ReadBytes::to<&SampleFile::read>(*this)}; }
 
   host::ErrorReason read_failure() const { return read_failure_; }
 
@@ -34,7 +34,7 @@ class SampleFile {
   host::ErrorReason close();
 
  private:
-  static SourceRead read(void* context, std::span<char> buffer);
+  SourceRead read(std::span<char> buffer);
 
   host::Handle handle_;
   host::ErrorReason read_failure_{};

@@ -18,26 +18,13 @@
 
 #include <string_view>
 
+#include "common/function_ref.h"
 #include "texture/texture_label.h"
 
 namespace grainmap {
 
-// Receives each complete record (ending in CR LF) meant for standard output: refers to a
-// callable object, `receiver(record)`, that the caller keeps alive for the length of the call.
-class RecordSink {
- public:
-  template <typename Receiver>
-  explicit RecordSink(const Receiver& receiver)
-      : receiver_(&receiver), write_([](const void* target, std::string_view record) {
-          (*static_cast<const Receiver*>(target))(record);
-        }) {}
-
-  void operator()(std::string_view record) const { write_(receiver_, record); }
-
- private:
-  const void* receiver_;
-  void (*write_)(const void* receiver, std::string_view record);
-};
+// Receives each complete record (ending in CR LF) meant for standard output.
+using RecordSink = FunctionRef<void(std::string_view record)>;
 
 ClassRows class_memberships(float sand, float clay);
 

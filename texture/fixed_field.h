@@ -11,7 +11,8 @@
 //  4. "*****" when the text would be longer than 5 characters (1000.0 or more, -100.0 or less
 //     after rounding; 999.95 is stored as 999.9500122 and so gives "*****"), for subnormal values,
 //     and for infinities and NaNs.
-//  5. The field is worked out from the value's bits with integer arithmetic alone: the calling
+//  5. trimmed() is the field without its leading blanks; never empty.
+//  6. The field is worked out from the value's bits with integer arithmetic alone: the calling
 //     thread's floating-point modes (rounding, flush-to-zero, denormals-are-zero, traps) do not
 //     matter, no exception flag is raised, and no guard is needed (fixed_field.cpp).
 #pragma once
@@ -26,6 +27,12 @@ inline constexpr std::size_t kFixedFieldWidth = 5;
 struct FixedField {
   std::array<char, kFixedFieldWidth> text;
   std::string_view view() const { return {text.data(), text.size()}; }
+
+  // The field without its leading blanks ("40.0"), as a message or a table cell shows a value.
+  std::string_view trimmed() const {
+    const std::string_view field = view();
+    return field.substr(field.find_first_not_of(' '));
+  }
 };
 
 FixedField fixed_field(float value);

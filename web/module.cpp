@@ -40,14 +40,19 @@ std::string lines_text(std::uint32_t first, std::uint32_t last) {
   return text;
 }
 
-val finding_value(const SheetFinding& finding, std::size_t index) {
+constexpr std::array<const char*, 3> kSeverityNames{"error", "warning", "note"};
+
+val finding_value(const SheetFinding& kept, std::size_t index) {
+  const check::Finding& finding = kept.finding;
+  const auto first = static_cast<std::uint32_t>(finding.first_line);
+  const auto last = static_cast<std::uint32_t>(finding.last_line);
   val value = val::object();
   value.set("index", static_cast<double>(index));
-  value.set("lines", finding.first_line == 0 ? std::string()
-                                             : lines_text(finding.first_line, finding.last_line));
-  value.set("firstLine", finding.first_line);
-  value.set("record", finding.record == kNoRecord ? -1.0 : static_cast<double>(finding.record));
-  value.set("text", finding.text);
+  value.set("lines", first == 0 ? std::string() : lines_text(first, last));
+  value.set("firstLine", first);
+  value.set("record", kept.record == kNoRecord ? -1.0 : static_cast<double>(kept.record));
+  value.set("severity", std::string(kSeverityNames[static_cast<std::size_t>(finding.severity())]));
+  value.set("text", finding.message);
   return value;
 }
 
@@ -131,10 +136,11 @@ class SheetReader {
 
   val summary() const {
     val counts = val::array();
-    for (const SheetCount& count : sheet_.summary) {
+    for (const check::SummaryCount& count : sheet_.summary) {
       val entry = val::object();
       entry.set("what", count.what);
       entry.set("count", static_cast<double>(count.count));
+      entry.set("row", count.row == kNoRow ? -1.0 : static_cast<double>(count.row));
       counts.call<void>("push", entry);
     }
     return counts;

@@ -1,34 +1,33 @@
 // One sample file read for the web page, with the programs' own code: what grainmap writes for
-// it, what grainmap-check finds in it, and the picture grainmap-plot draws of it.
+// it, what grainmap-check finds in it, and the picture grainmap-plot draws of it, all from one
+// reading of its bytes.
 //
 // Contract of read_sample_sheet(name, bytes, progress):
-//  1. The bytes are read with grainmap's reader, call by call, as grainmap reads them. Each call
-//     that grainmap writes a report line for is a record, in file order: a sample (Ok) with its
-//     pair and the rows of kTextureClasses that hold it (class_memberships: no row is unknown
-//     texture), or a bad record (Error) with the pair (0, 0). A record's lines are those its
-//     call took from its first line that is not blank (more than blanks and tabs) to the line
-//     it stopped on, as grainmap-check counts them; line numbers start at 1.
-//  2. The same bytes go through check::check_samples under `name`. Each finding it writes is
-//     kept without its "NAME:LINES: " head, with its first and last line and the record whose
-//     lines hold its first line (kNoRecord for one about no record: a cut-off sample, lines
-//     after a Ctrl-Z line). Only the first kMostFindingsKept are kept; findings_found counts
-//     them all. `summary` is check::summary's lines as (what, count) pairs, in its order.
+//  1. The bytes are read once, by check::check_samples (check/sample_check.h), which reads them
+//     with grainmap's reader, call by call, as grainmap reads them. Each call that grainmap
+//     writes a report line for is a record, in file order: a sample (Ok) with its pair and the
+//     rows of kTextureClasses that hold it (no row is unknown texture), or a bad record (Error)
+//     with the pair (0, 0). A record's lines are those its call took from its first line that
+//     is not blank to the line it stopped on; line numbers start at 1.
+//  2. The findings are check_samples' own values, each with the record whose lines hold its
+//     first line (kNoRecord for one about no record: a cut-off sample, lines after a Ctrl-Z
+//     line). Only the first kMostFindingsKept are kept; findings_found counts them all.
+//     `summary` is check::summary_counts of the file's counts, in its order.
 //  3. A file of more than kLargestSampleFile bytes is not read: too_large is set and nothing
 //     else. Within that limit every line number fits 32 bits.
-//  4. `progress(done, total)` is called now and then while reading (both passes over the bytes
-//     count), with done growing up to total; it may not touch the sheet.
+//  4. `progress(done, total)` is called now and then while reading, with done growing up to
+//     total, the file's size; it may not touch the sheet.
 //  5. report() over all records is grainmap.out as grainmap writes it for the same file:
-//     put_report_line for a sample, kErrorLine for a bad record (texture/report_line.h). csv() is
-//     a table for spreadsheets, one CR LF line per record after the head "line,sand,clay,label":
-//     the record's first line, the two fixed-point fields without their leading blanks, and the
-//     report's label (for a bad record, two empty fields and the error text). Both come in
-//     pieces of records, so that a large file's never has to be held whole. plot() is
-//     render_plot of the samples under `name`, as grainmap-plot draws them.
+//     put_report_line for a sample, kErrorLine for a bad record (texture/report_line.h). csv()
+//     is a table for spreadsheets, one CR LF line per record after the head
+//     "line,sand,clay,label": the record's first line, the two fixed-point fields without their
+//     leading blanks, and the report's label (for a bad record, two empty fields and the error
+//     text). Both come in pieces of records, so that a large file's never has to be held whole.
+//     plot() is render_plot of the samples under `name`, as grainmap-plot draws them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <span>
 #include <string>
@@ -36,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+#include "check/findings.h"
+#include "common/function_ref.h"
 #include "plot/sample_tally.h"
 #include "texture/texture_label.h"
 
@@ -56,15 +57,8 @@ struct SheetRecord {
 };
 
 struct SheetFinding {
-  std::uint32_t first_line = 0;
-  std::uint32_t last_line = 0;
+  check::Finding finding;
   std::uint32_t record = kNoRecord;
-  std::string text;  // "warning: decimal comma in ...", without the line end
-};
-
-struct SheetCount {
-  std::string what;  // "records", "class franco", "decimal comma warnings", ...
-  std::uint64_t count = 0;
 };
 
 struct SampleSheet {
@@ -73,7 +67,7 @@ struct SampleSheet {
   std::vector<SheetRecord> records;
   std::vector<SheetFinding> findings;  // in the order of their first line
   std::uint64_t findings_found = 0;
-  std::vector<SheetCount> summary;
+  std::vector<check::SummaryCount> summary;
   plot::SampleTally tally;
 
   // The report's and the table's lines of records [first, first + count), or as many as
@@ -92,10 +86,10 @@ struct SampleSheet {
                                                           std::size_t count) const;
 };
 
-using Progress = std::function<void(std::size_t done, std::size_t total)>;
+using Progress = FunctionRef<void(std::size_t done, std::size_t total)>;
 
 SampleSheet read_sample_sheet(std::string_view name, std::span<const char> bytes,
-                              const Progress& progress);
+                              Progress progress);
 
 // The report's label of a record: its classes' names joined by "/" and cut as grainmap cuts
 // them, "unknown texture" for none; the error text, without its blank and line end, for a bad

@@ -2,13 +2,15 @@
 // page and the R package number it.
 //
 // Contract:
-//  1. RecordLines takes the reader's line tap for as long as it lives; start() goes before each
-//     call of read_sample.
+//  1. RecordLines adds a line tap to the reader for as long as it lives (it is the latest tap
+//     when it goes); start() goes before each call of read_sample.
 //  2. first() is the number, from 1, of the call's first line that is not blank (holds more
 //     than blanks and tabs): the blank lines before a record belong to none. A call that took
 //     no such line gives last(), the line it stopped on.
 //  3. last() is the number of the last line the call took. Every line of the file counts,
 //     blank ones and the Ctrl-Z line included.
+//  4. record_started() tells that the call has taken a line that is not blank; a later line tap
+//     sees it already set for that line.
 #pragma once
 
 #include <cstdint>
@@ -21,22 +23,24 @@ namespace grainmap {
 class RecordLines {
  public:
   explicit RecordLines(RecordReader& reader) : reader_(reader) {
-    reader_.set_line_tap({see, this});
+    reader_.add_line_tap(LineTap::to<&RecordLines::see>(*this));
   }
   RecordLines(const RecordLines&) = delete;
   RecordLines& operator=(const RecordLines&) = delete;
-  ~RecordLines() { reader_.set_line_tap({}); }
+  ~RecordLines() { reader_.remove_line_tap(); }
 
   void start() { first_ = 0; }
 
   std::uint64_t first() const { return first_ != 0 ? first_ : last(); }
+
+  // The call has taken a line that is not blank: its record has begun.
+  bool record_started() const { return first_ != 0; }
   std::uint64_t last() const { return reader_.lines_taken(); }
 
  private:
-  static void see(void* context, std::string_view line) {
-    auto& self = *static_cast<RecordLines*>(context);
+  void see(std::string_view line) {
     const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
-    if (self.first_ == 0 && !blank) self.first_ = self.reader_.lines_taken();
+    if (first_ == 0 && !blank) first_ = reader_.lines_taken();
   }
 
   RecordReader& reader_;

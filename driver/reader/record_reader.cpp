@@ -57,7 +57,7 @@ Record RecordReader::next_record() {
       return {Record::Failure, {}, kStatusLineTooLong};
     }
     const std::size_t wanted = source_.one_byte_reads ? 1 : capacity_ - unread_end_;
-    const SourceRead got = source_.read(source_.context, {buffer_.get() + unread_end_, wanted});
+    const SourceRead got = source_.read({buffer_.get() + unread_end_, wanted});
     if (got.failed) {
       at_end_ = true;
       unread_begin_ = scanned_end_ = unread_end_ = 0;
@@ -110,8 +110,16 @@ bool RecordReader::read_past_end_mark() {
 
 Record RecordReader::given_line(std::string_view line) {
   ++lines_taken_;
-  if (tap_.see != nullptr) tap_.see(tap_.context, line);
+  for (std::size_t i = 0; i < tap_count_; ++i) (*taps_[i])(line);
   return {Record::Line, line, 0};
+}
+
+void RecordReader::add_line_tap(LineTap tap) {
+  if (tap_count_ < kMostLineTaps) taps_[tap_count_++] = tap;
+}
+
+void RecordReader::remove_line_tap() {
+  if (tap_count_ > 0) taps_[--tap_count_].reset();
 }
 
 // Moves the partial line to the front and makes sure at least one byte is free behind it.

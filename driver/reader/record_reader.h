@@ -19,7 +19,9 @@
 //     report the same failure for ever.
 //  6. The line stays valid until the next call. Lines are found in place; bytes are copied only
 //     when a partial line moves to the front of the buffer or the buffer grows.
-//  7. A line tap, when set, sees every line given, as it is given (after its CR is removed).
+//  7. Line taps see every line given, as it is given (after its CR is removed), in the order
+//     they were added. add_line_tap adds one, at most kMostLineTaps at a time (a record's line
+//     numbers and a checker's own view of the lines); remove_line_tap takes the latest away.
 //  8. lines_taken counts every line given so far, blank ones included, and the Ctrl-Z line that
 //     ended the file: the number of the line just given. A line that fails with 22 counts when
 //     the failure is given.
@@ -30,12 +32,16 @@
 //     leaves unread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+
+#include "common/function_ref.h"
 
 namespace grainmap {
 
@@ -50,19 +56,19 @@ struct SourceRead {
   bool failed = false;
 };
 
-// Where the reader's bytes come from: the sample file's connection, or memory.
+// One read of at most buffer.size() bytes.
+using ReadBytes = FunctionRef<SourceRead(std::span<char> buffer)>;
+
+// Where the reader's bytes come from: the sample file's connection, a file, or memory.
 struct ByteSource {
-  // One read of at most buffer.size() bytes.
-  SourceRead (*read)(void* context, std::span<char> buffer);
-  void* context;
-  bool one_byte_reads;  // the source is the process's standard input: leave what follows unread
+  ReadBytes read;
+  bool one_byte_reads = false;  // the process's standard input: leave what follows unread
 };
 
-// Sees each line the reader gives (a checker of sample files keeps their text).
-struct LineTap {
-  void (*see)(void* context, std::string_view line) = nullptr;
-  void* context = nullptr;
-};
+// Sees each line the reader gives (a record's line numbers, a checker's copy of its text).
+using LineTap = FunctionRef<void(std::string_view line)>;
+
+inline constexpr std::size_t kMostLineTaps = 2;
 
 struct Record {
   enum Kind : std::uint8_t { Line, EndOfFile, Failure };
@@ -87,7 +93,8 @@ class RecordReader {
   bool ended_at_mark() const { return ended_at_mark_; }
   bool read_past_end_mark();
 
-  void set_line_tap(LineTap tap) { tap_ = tap; }
+  void add_line_tap(LineTap tap);
+  void remove_line_tap();
 
  private:
   Record take_line(std::size_t line_feed);
@@ -114,7 +121,8 @@ class RecordReader {
   std::size_t after_mark_ = 0;
   bool past_mark_ = false;  // a Ctrl-Z line is an ordinary line
   std::uint64_t lines_taken_ = 0;
-  LineTap tap_{};
+  std::array<std::optional<LineTap>, kMostLineTaps> taps_{};
+  std::size_t tap_count_ = 0;
 };
 
 }  // namespace grainmap

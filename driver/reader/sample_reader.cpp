@@ -5,13 +5,12 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "common/ieee_arithmetic.h"
 #include "driver/reader/number_conversion.h"
 #include "driver/reader/number_text.h"
 #include "driver/reader/plain_line.h"
-#include "driver/reader/sample_trace.h"
+#include "driver/reader/sample_scan.h"
 
 namespace grainmap {
 namespace {
@@ -59,29 +58,26 @@ struct ItemValue {
   static constexpr ItemValue failure(std::int32_t status) { return {Failure, 0.0f, status, 1}; }
 };
 
-// The call ends at once, with this outcome.
-struct Halt {
+// How a step of the scan ends: the call goes on (kGoOn), or it ends at once with `outcome`.
+struct CallEnd {
   ReadOutcome outcome;
+
+  constexpr bool ends_call() const { return outcome.kind != ReadOutcome::Ok; }
 };
 
-// What a step of the scan gives: its result, or the outcome that ends the call at once.
-template <typename Result>
-class Step {
- public:
-  Step(Result result) : result_(result) {}  // NOLINT: a step gives its result plainly
-  Step(Halt halt) : halt_(halt) {}          // NOLINT: and its halt just as plainly
+constexpr CallEnd kGoOn{kOk};
 
-  bool halted() const { return halt_.has_value(); }
-  const Result& result() const { return result_; }
-  Halt halt() const { return *halt_; }
+// What a step of the scan gives: its value, and how it ends.
+template <typename Value>
+struct Step {
+  Step(Value given) : value(given) {}    // NOLINT: a step gives its value plainly
+  Step(CallEnd ending) : end(ending) {}  // NOLINT: and the end of the call just as plainly
 
- private:
-  Result result_{};
-  std::optional<Halt> halt_;
+  constexpr bool ends_call() const { return end.ends_call(); }
+
+  Value value{};
+  CallEnd end = kGoOn;
 };
-
-// A step with no result of its own: nothing, or the halt.
-using MaybeHalt = std::optional<Halt>;
 
 SampleRead read_of(ReadOutcome outcome, SamplePair pair) {
   if (outcome.kind != ReadOutcome::Ok) return {outcome, SamplePair{}};
@@ -92,13 +88,14 @@ SampleRead read_of(ReadOutcome outcome, SamplePair pair) {
 // the end of the line is the end of the file.
 class SampleScan {
  public:
-  SampleScan(RecordReader* reader, std::string_view first_line, SampleTrace* trace = nullptr)
-      : reader_(reader), line_(first_line), trace_(trace) {}
+  SampleScan(RecordReader* reader, std::string_view first_line,
+             const ValueObserver* observer = nullptr)
+      : reader_(reader), line_(first_line), observer_(observer) {}
 
   SampleRead read_pair();
 
-  // After the call's two values: the numbers that further values would be on this line.
-  std::vector<NumberOnLine> read_on(std::size_t from);
+  // After the call's two values: each number that a further value would be on this line.
+  void read_on(std::size_t from, FunctionRef<void(const NumberOnLine&)> see);
 
   std::string_view line() const { return line_; }
   std::size_t position() const { return at_; }
@@ -106,31 +103,31 @@ class SampleScan {
  private:
   Step<ItemKind> find_item();
   Step<ItemKind> dispatch_item(bool skip_first);
-  MaybeHalt skip_separators();
+  CallEnd skip_separators();
   bool comma_only_separates();
-  MaybeHalt take_next_line();
+  CallEnd take_next_line();
 
   Step<ItemValue> give_item(ItemKind kind, bool after_repeat);
   Step<ItemValue> give_number(bool after_repeat);
   Step<ItemValue> give_repeat(std::string_view count_text, bool after_repeat);
   Step<bool> pair_tail_closes();
-  MaybeHalt skip_quoted();
+  CallEnd skip_quoted();
   float read_truth();
-  void trace_value(const ItemValue& given, std::uint64_t line, bool second_of_repeat);
+  void observe(const ItemValue& given, std::uint64_t line, bool second_of_repeat);
 
-  static Halt syntax_error() { return {error(kStatusSyntaxError)}; }
+  static CallEnd syntax_error() { return {error(kStatusSyntaxError)}; }
   bool at_line_end() const { return at_ == line_.size(); }
 
   RecordReader* reader_;
   std::string_view line_;
-  SampleTrace* trace_;
+  const ValueObserver* observer_;
   std::size_t at_ = 0;
   bool content_seen_ = false;  // a character other than blank or tab was reached in this call
   bool line_fresh_ = true;     // a line was taken since the last value or comma was handled
   bool comma_seen_ = false;    // a separating comma was passed while looking for this value
   bool crossed_after_content_ = false;  // this value's search passed a line end after content
   bool pair_open_ = false;
-  // What the latest item was, for a trace: a repeat, the text of a truth value.
+  // What the latest item was, for an observer: a repeat, the text of a truth value.
   bool repeat_given_ = false;
   std::string_view truth_text_;
 };
@@ -139,8 +136,10 @@ SampleRead SampleScan::read_pair() {
   SamplePair pair;
   const std::array<float*, 2> values{&pair.sand, &pair.clay};
   std::optional<ItemValue> repeated;  // what a repeat gives for the second value
+  // A first value that failed is reported once the second item is found: the second value's
+  // search returns it, so a pair that is given in full never holds one.
   std::int32_t pending_failure = 0;
-  std::uint64_t item_line = 0;  // for a trace: the line the latest item stands on
+  std::uint64_t item_line = 0;  // for an observer: the line the latest item stands on
   for (std::size_t i = 0; i < values.size(); ++i) {
     ItemValue given;
     const bool second_of_repeat = repeated.has_value();
@@ -148,32 +147,31 @@ SampleRead SampleScan::read_pair() {
       given = *repeated;
     } else {
       const Step<ItemKind> item = find_item();
-      if (item.halted()) return read_of(item.halt().outcome, pair);
-      // A first value that failed is reported once the second item is found.
+      if (item.ends_call()) return read_of(item.end.outcome, pair);
       if (pending_failure != 0) return read_of(error(pending_failure), pair);
-      if (trace_ != nullptr) {
+      if (observer_ != nullptr) {
         item_line = reader_->lines_taken();
         repeat_given_ = false;
       }
-      const Step<ItemValue> value = give_item(item.result(), false);
-      if (value.halted()) return read_of(value.halt().outcome, pair);
-      given = value.result();
+      const Step<ItemValue> value = give_item(item.value, false);
+      if (value.ends_call()) return read_of(value.end.outcome, pair);
+      given = value.value;
       if (given.repeats >= 2) repeated = given;
     }
-    if (trace_ != nullptr) trace_value(given, item_line, second_of_repeat);
+    if (observer_ != nullptr) observe(given, item_line, second_of_repeat);
     switch (given.kind) {
       case ItemValue::Null: break;
-      case ItemValue::Slash:
-        return read_of(pending_failure != 0 ? error(pending_failure) : kOk, pair);
+      case ItemValue::Slash: return read_of(kOk, pair);
       case ItemValue::Value: *values[i] = given.value; break;
       case ItemValue::Failure:
+        // A repeat gives the second value the same failure, which ends the call below.
         if (i > 0) return read_of(error(given.status), pair);
         pending_failure = given.status;
         break;
     }
     line_fresh_ = false;
   }
-  return read_of(pending_failure != 0 ? error(pending_failure) : kOk, pair);
+  return read_of(kOk, pair);
 }
 
 Step<ItemKind> SampleScan::find_item() {
@@ -188,7 +186,7 @@ Step<ItemKind> SampleScan::find_item() {
 Step<ItemKind> SampleScan::dispatch_item(bool skip_first) {
   for (bool skip = skip_first;; skip = true) {
     if (skip) {
-      if (const MaybeHalt halt = skip_separators()) return *halt;
+      if (const CallEnd end = skip_separators(); end.ends_call()) return end;
     }
     switch (line_[at_]) {
       case ',':
@@ -220,19 +218,19 @@ Step<ItemKind> SampleScan::dispatch_item(bool skip_first) {
 }
 
 // Skips blanks, tabs and line ends up to the next other character.
-MaybeHalt SampleScan::skip_separators() {
+CallEnd SampleScan::skip_separators() {
   for (;;) {
     while (!at_line_end() && is_blank_or_tab(line_[at_])) ++at_;
     if (!at_line_end()) {
       content_seen_ = true;
-      return std::nullopt;
+      return kGoOn;
     }
     if (content_seen_) {
       crossed_after_content_ = true;
       // A line that ends in a comma has already given this value its separator.
       if (!comma_seen_ && last_non_blank_before(line_, line_.size()) == ',') comma_seen_ = true;
     }
-    if (const MaybeHalt halt = take_next_line()) return halt;
+    if (const CallEnd end = take_next_line(); end.ends_call()) return end;
     line_fresh_ = true;
   }
 }
@@ -253,18 +251,18 @@ bool SampleScan::comma_only_separates() {
   return true;
 }
 
-MaybeHalt SampleScan::take_next_line() {
-  if (reader_ == nullptr) return Halt{kEndOfFile};
+CallEnd SampleScan::take_next_line() {
+  if (reader_ == nullptr) return {kEndOfFile};
   const Record record = reader_->next_record();
   switch (record.kind) {
     case Record::Line:
       line_ = record.line;
       at_ = 0;
-      return std::nullopt;
-    case Record::EndOfFile: return Halt{kEndOfFile};
+      return kGoOn;
+    case Record::EndOfFile: return {kEndOfFile};
     case Record::Failure: break;
   }
-  return Halt{error(record.status)};
+  return {error(record.status)};
 }
 
 // `after_repeat`: the item follows a repeat's asterisk.
@@ -276,7 +274,7 @@ Step<ItemValue> SampleScan::give_item(ItemKind kind, bool after_repeat) {
     case ItemKind::Slash: return ItemValue{ItemValue::Slash};
     case ItemKind::Truth: return ItemValue::of(read_truth());
     case ItemKind::Quoted:
-      if (const MaybeHalt halt = skip_quoted()) return *halt;
+      if (const CallEnd end = skip_quoted(); end.ends_call()) return end;
       return ItemValue::failure(kStatusConversionError);  // a sample value cannot be text
     case ItemKind::Number: break;
   }
@@ -298,8 +296,8 @@ Step<ItemValue> SampleScan::give_number(bool after_repeat) {
       conversion.ok ? ItemValue::of(conversion.value) : ItemValue::failure(kStatusConversionError);
   if (!pair_open_) return given;
   const Step<bool> closes = pair_tail_closes();
-  if (closes.halted()) return closes.halt();
-  if (!closes.result() && given.kind != ItemValue::Failure) {
+  if (closes.ends_call()) return closes.end;
+  if (!closes.value && given.kind != ItemValue::Failure) {
     return ItemValue::failure(kStatusSyntaxError);
   }
   return given;
@@ -313,14 +311,14 @@ Step<ItemValue> SampleScan::give_repeat(std::string_view count_text, bool after_
   }
   repeat_given_ = true;
   const std::optional<std::int32_t> count = repeat_count(count_text);
-  if (!count) return Halt{error(kStatusConversionError)};
+  if (!count) return CallEnd{error(kStatusConversionError)};
   ItemValue given;
   if (!at_line_end() && !is_blank_or_tab(line_[at_])) {
     const Step<ItemKind> item = dispatch_item(false);
-    if (item.halted()) return item.halt();
-    const Step<ItemValue> repeated = give_item(item.result(), true);
-    if (repeated.halted()) return repeated;
-    given = repeated.result();
+    if (item.ends_call()) return item.end;
+    const Step<ItemValue> repeated = give_item(item.value, true);
+    if (repeated.ends_call()) return repeated;
+    given = repeated.value;
   }
   given.repeats = *count;
   return given;
@@ -330,7 +328,7 @@ Step<ItemValue> SampleScan::give_repeat(std::string_view count_text, bool after_
 // [letter digits] and ")". The second number is only checked, never converted. False when the
 // tail is malformed; the scan then stands at the offending character.
 Step<bool> SampleScan::pair_tail_closes() {
-  if (const MaybeHalt halt = skip_separators()) return *halt;
+  if (const CallEnd end = skip_separators(); end.ends_call()) return end;
   if (line_[at_] != ',') return false;
   ++at_;
   const auto skip_digits = [this] {
@@ -355,7 +353,7 @@ Step<bool> SampleScan::pair_tail_closes() {
 
 // From the opening mark to the closing one, across lines; a doubled mark is one character of
 // text. The text is only counted: as a sample value it can only be an error.
-MaybeHalt SampleScan::skip_quoted() {
+CallEnd SampleScan::skip_quoted() {
   const char mark = line_[at_++];
   std::size_t length = 0;
   for (;;) {
@@ -364,7 +362,7 @@ MaybeHalt SampleScan::skip_quoted() {
     if (found == nullptr) {
       length += rest;
       if (length > kMaxQuotedLength) return syntax_error();
-      if (const MaybeHalt halt = take_next_line()) return halt;
+      if (const CallEnd end = take_next_line(); end.ends_call()) return end;
       line_fresh_ = true;
       continue;
     }
@@ -377,7 +375,7 @@ MaybeHalt SampleScan::skip_quoted() {
       ++length;
     }
     if (length > kMaxQuotedLength) return syntax_error();
-    if (!doubled) return std::nullopt;
+    if (!doubled) return kGoOn;
   }
 }
 
@@ -391,62 +389,58 @@ float SampleScan::read_truth() {
   return letter == 'T' || letter == 't' ? -1.0f : 0.0f;
 }
 
-void SampleScan::trace_value(const ItemValue& given, std::uint64_t line, bool second_of_repeat) {
-  if (given.kind == ItemValue::Slash) {
-    trace_->slash = true;
-    return;
+void SampleScan::observe(const ItemValue& given, std::uint64_t line, bool second_of_repeat) {
+  ScannedValue value;
+  value.value = given.value;
+  value.line = line;
+  value.repeat = repeat_given_;
+  value.second_of_repeat = second_of_repeat;
+  switch (given.kind) {
+    case ItemValue::Null: value.kind = ScannedValue::Null; break;
+    case ItemValue::Slash: value.kind = ScannedValue::Slash; break;
+    case ItemValue::Failure: value.kind = ScannedValue::Failure; break;
+    case ItemValue::Value:
+      value.kind = truth_text_.empty() ? ScannedValue::Number : ScannedValue::Truth;
+      value.truth_text = truth_text_;
+      break;
   }
-  TracedValue& traced = trace_->values[trace_->value_count++];
-  if (second_of_repeat) {
-    traced = trace_->values[0];
-    traced.second_of_repeat = true;
-    return;
-  }
-  traced.value = given.value;
-  traced.line = line;
-  traced.repeat = repeat_given_;
-  traced.second_of_repeat = false;
-  traced.truth_text.clear();
-  if (given.kind == ItemValue::Null) {
-    traced.form = TracedValue::Null;
-  } else if (given.kind == ItemValue::Failure) {
-    traced.form = TracedValue::Failure;
-  } else if (!truth_text_.empty()) {
-    traced.form = TracedValue::Truth;
-    // The line may move before the call ends: the text is kept.
-    traced.truth_text.assign(truth_text_);
-  } else {
-    traced.form = TracedValue::Number;
-  }
-  truth_text_ = {};
+  // The first value of a repeat hands its text on to the second.
+  if (given.repeats < 2 || second_of_repeat) truth_text_ = {};
+  (*observer_)(value);
 }
 
-std::vector<NumberOnLine> SampleScan::read_on(std::size_t from) {
-  std::vector<NumberOnLine> numbers;
+void SampleScan::read_on(std::size_t from, FunctionRef<void(const NumberOnLine&)> see) {
   at_ = from;
   content_seen_ = true;
   line_fresh_ = false;
   for (;;) {
     const Step<ItemKind> item = find_item();
-    if (item.halted() || item.result() != ItemKind::Number || pair_open_) break;
+    if (item.ends_call() || item.value != ItemKind::Number || pair_open_) return;
     const std::size_t begin = at_;
     repeat_given_ = false;
     const Step<ItemValue> value = give_number(false);
-    if (value.halted() || value.result().kind != ItemValue::Value || repeat_given_) break;
-    numbers.push_back({value.result().value, begin, at_});
+    if (value.ends_call() || value.value.kind != ItemValue::Value || repeat_given_) return;
+    see({value.value.value, begin, at_});
   }
-  return numbers;
 }
 
 }  // namespace
-
-namespace detail {
 
 SampleRead scan_sample(RecordReader& reader, std::string_view first_line) {
   return SampleScan(&reader, first_line).read_pair();
 }
 
-}  // namespace detail
+ObservedRead scan_sample(RecordReader& reader, std::string_view first_line,
+                         ValueObserver observer) {
+  SampleScan scan(&reader, first_line, &observer);
+  const SampleRead read = scan.read_pair();
+  return {read, scan.line(), scan.position()};
+}
+
+void scan_numbers_on_line(std::string_view line, std::size_t from,
+                          FunctionRef<void(const NumberOnLine& number)> see) {
+  SampleScan(nullptr, line).read_on(from, see);
+}
 
 SampleRead read_sample(RecordReader& reader) {
   const IeeeArithmetic arithmetic;
@@ -454,28 +448,7 @@ SampleRead read_sample(RecordReader& reader) {
   if (first.kind == Record::EndOfFile) return {kEndOfFile, {}};
   if (first.kind == Record::Failure) return {error(first.status), {}};
   if (const std::optional<SamplePair> plain = read_plain_pair(first.line)) return {kOk, *plain};
-  return detail::scan_sample(reader, first.line);
-}
-
-SampleRead read_sample_traced(RecordReader& reader, SampleTrace& trace) {
-  const IeeeArithmetic arithmetic;
-  trace.value_count = 0;
-  trace.slash = false;
-  trace.last_line = {};
-  trace.stopped_at = 0;
-  const Record first = reader.next_record();
-  if (first.kind == Record::EndOfFile) return {kEndOfFile, {}};
-  if (first.kind == Record::Failure) return {error(first.status), {}};
-  SampleScan scan(&reader, first.line, &trace);
-  const SampleRead read = scan.read_pair();
-  trace.last_line = scan.line();
-  trace.stopped_at = scan.position();
-  return read;
-}
-
-std::vector<NumberOnLine> numbers_read_on(std::string_view line, std::size_t from) {
-  const IeeeArithmetic arithmetic;
-  return SampleScan(nullptr, line).read_on(from);
+  return scan_sample(reader, first.line);
 }
 
 }  // namespace grainmap

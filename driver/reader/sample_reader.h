@@ -70,12 +70,4 @@ struct SampleRead {
 
 SampleRead read_sample(RecordReader& reader);
 
-namespace detail {
-
-// The full scan of one call, starting on `first_line`, a line just taken from `reader`;
-// read_sample takes the common plain line without it (plain_line.h) and gives the same.
-SampleRead scan_sample(RecordReader& reader, std::string_view first_line);
-
-}  // namespace detail
-
 }  // namespace grainmap

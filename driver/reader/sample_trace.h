@@ -18,6 +18,8 @@
 //     to the end of the line or the first item that is not a number that converts (a null, a
 //     slash, a truth value, a quoted text, a repeat, a pair, a text no number form accepts).
 //  3. Both compute in IEEE arithmetic whatever the caller's modes (common/ieee_arithmetic.h).
+//  4. Both watch the reader's own scan (sample_scan.h), which reads the same call for
+//     read_sample: what they tell is what grainmap reads.
 #pragma once
 
 #include <array>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "driver/reader/sample_reader.h"
+#include "driver/reader/sample_scan.h"
 
 namespace grainmap {
 
@@ -50,12 +53,6 @@ struct SampleTrace {
 };
 
 SampleRead read_sample_traced(RecordReader& reader, SampleTrace& trace);
-
-struct NumberOnLine {
-  float value = 0.0f;
-  std::size_t begin = 0;  // where its text starts on the line
-  std::size_t end = 0;    // just after its text
-};
 
 std::vector<NumberOnLine> numbers_read_on(std::string_view line, std::size_t from);
 

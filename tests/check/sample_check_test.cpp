@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/finding_text.h"
 #include "check/shown_text.h"
 #include "tests/reader/memory_source.h"
 
@@ -24,7 +25,9 @@ constexpr std::size_t kArgiloLimoso = 10;
 constexpr std::size_t kArgiloso = 11;
 
 struct Checked {
-  std::vector<std::string> lines;  // each line handed over, as handed over
+  std::vector<std::string> lines;  // each finding as grainmap-check prints it
+  std::vector<Finding> found;
+  std::vector<CheckedRecord> records;
   CheckResult result;
 
   std::string findings() const {
@@ -36,8 +39,14 @@ struct Checked {
 
 Checked check(MemorySource& file) {
   Checked checked;
-  const LineSink sink = [&checked](std::string_view line) { checked.lines.emplace_back(line); };
-  checked.result = check_samples("s.txt", file.source(), sink);
+  const auto see_finding = [&checked](const Finding& finding) {
+    checked.lines.push_back(finding_line("s.txt", finding));
+    checked.found.push_back(finding);
+  };
+  const auto see_record = [&checked](const CheckedRecord& record) {
+    checked.records.push_back(record);
+  };
+  checked.result = check_samples(file.source(), see_finding, see_record);
   return checked;
 }
 
@@ -356,7 +365,7 @@ TEST(SampleCheck, SummaryHasEveryCountOnALineOfItsOwn) {
   counts.truth_values = 15;
   counts.cut_off_samples = 16;
   counts.lines_after_end_mark = 17;
-  EXPECT_EQ(summary("a b.txt", counts),
+  EXPECT_EQ(summary_lines("a b.txt", counts),
             "a b.txt: records: 9\n"
             "a b.txt: samples: 7\n"
             "a b.txt: bad records: 2\n"
@@ -380,6 +389,54 @@ TEST(SampleCheck, SummaryHasEveryCountOnALineOfItsOwn) {
             "a b.txt: truth value warnings: 15\n"
             "a b.txt: cut-off sample warnings: 16\n"
             "a b.txt: lines not read after Ctrl-Z: 17\n");
+}
+
+// What a front end is given beside the text: every record with its lines, each finding's kind,
+// severity and the data its message speaks of.
+TEST(SampleCheck, RecordsAndFindingsAsValues) {
+  const Checked checked = check("\n40 20\nabc\n\n44\n27\n60 60\n40,5 20,1\n12");
+  ASSERT_EQ(checked.records.size(), 5u);
+  const auto lines_of = [](const CheckedRecord& record) {
+    return std::to_string(record.first_line) + "-" + std::to_string(record.last_line);
+  };
+  EXPECT_EQ(lines_of(checked.records[0]), "2-2");
+  EXPECT_EQ(checked.records[0].outcome.kind, ReadOutcome::Ok);
+  EXPECT_EQ(checked.records[0].classes, row_bit(kFrancoLimoso));
+  EXPECT_EQ(lines_of(checked.records[1]), "3-3");
+  EXPECT_EQ(checked.records[1].outcome.kind, ReadOutcome::Error);
+  EXPECT_EQ(lines_of(checked.records[2]), "5-6");
+  EXPECT_EQ(checked.records[2].pair.sand, 44.0f);
+  EXPECT_EQ(checked.records[3].classes, 0);
+
+  std::vector<std::string> kinds;
+  for (const Finding& finding : checked.found) {
+    kinds.push_back(std::to_string(finding.kind) + "/" +
+                    std::to_string(static_cast<int>(finding.severity())) + "@" +
+                    std::to_string(finding.first_line) + "-" + std::to_string(finding.last_line));
+  }
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"0/0@3-3", "6/1@5-6", "7/2@7-7", "2/1@8-8", "4/1@9-9"}));
+  const Finding& bad = checked.found[0];
+  EXPECT_EQ(bad.status, kStatusSyntaxError);
+  const Finding& cut = checked.found[1];  // (44, 27): "...franco argilo limoso/franco"
+  EXPECT_EQ(cut.cut_row, kFrancoArgiloso);
+  EXPECT_EQ(cut.left_out, 0);
+  EXPECT_EQ(cut.classes,
+            row_bit(kFrancoLimoso) | row_bit(kFrancoArgiloLimoso) | row_bit(kFrancoArgiloso));
+  EXPECT_EQ(checked.found[3].pair.clay, 5.0f);   // the decimal comma's pair as read
+  EXPECT_EQ(checked.found[4].pair.sand, 12.0f);  // the cut-off sample's dropped sand
+}
+
+TEST(SampleCheck, SummaryCountsNameTheirClasses) {
+  CheckCounts counts;
+  counts.in_class[kArgiloso] = 4;
+  const std::vector<SummaryCount> summary = summary_counts(counts);
+  ASSERT_EQ(summary.size(), 5 + kTextureClasses.size() + 6);
+  for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
+    EXPECT_EQ(summary[5 + row].row, row);
+  }
+  EXPECT_EQ(summary[5 + kArgiloso].count, 4u);
+  EXPECT_EQ(summary[0].row, kNoRow);
 }
 
 TEST(SampleCheck, LongLinesAndLongRecordsStayShort) {

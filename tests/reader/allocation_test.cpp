@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/reader/memory_source.h"
 #include "driver/reader/sample_reader.h"
 
 #if defined(__has_feature)
@@ -32,8 +33,8 @@ std::atomic<long> allocations{0};
 // Both hooks must be given.
 void count_allocation(const volatile void*, std::size_t) { ++allocations; }
 void ignore_release(const volatile void*) {}
-const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(count_allocation,
-                                                                      ignore_release);
+const int kHooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_release);
 
 }  // namespace
 #else
@@ -67,22 +68,11 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace grainmap::testing {
 namespace {
 
-struct Unread {
-  std::string_view rest;
-};
-
-// Unlike MemorySource, keeps no record of its reads (that record would allocate).
-SourceRead read_unread(void* context, std::span<char> buffer) {
-  auto& unread = *static_cast<Unread*>(context);
-  const std::size_t n = std::min(buffer.size(), unread.rest.size());
-  unread.rest.copy(buffer.data(), n);
-  unread.rest.remove_prefix(n);
-  return {n, false};
-}
-
 long allocations_while_reading(std::string_view file) {
-  Unread unread{file};
-  RecordReader reader({read_unread, &unread, false});
+  // The reader's own in-memory source: unlike the tests' MemorySource, it keeps no record of its
+  // reads (that record would allocate).
+  grainmap::MemorySource unread(file);
+  RecordReader reader(unread.source());
   long during = 0;
   for (int call = 0; call < 100'000; ++call) {
     const long before = allocations.load();

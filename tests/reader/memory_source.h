@@ -31,20 +31,18 @@ class MemorySource {
         fail_at_read_(fail_at_read),
         one_byte_reads_(one_byte_reads) {}
 
-  ByteSource source() { return {read, this, one_byte_reads_}; }
+  ByteSource source() { return {ReadBytes::to<&MemorySource::read>(*this), one_byte_reads_}; }
 
   // The size of every read asked for.
   const std::vector<std::size_t>& asked() const { return asked_; }
 
  private:
-  static SourceRead read(void* context, std::span<char> buffer) {
-    auto& self = *static_cast<MemorySource*>(context);
-    self.asked_.push_back(buffer.size());
-    if (self.asked_.size() - 1 == self.fail_at_read_) return {0, true};
-    const std::size_t n =
-        std::min({buffer.size(), self.most_per_read_, self.text_.size() - self.offset_});
-    std::copy_n(self.text_.data() + self.offset_, n, buffer.data());
-    self.offset_ += n;
+  SourceRead read(std::span<char> buffer) {
+    asked_.push_back(buffer.size());
+    if (asked_.size() - 1 == fail_at_read_) return {0, true};
+    const std::size_t n = std::min({buffer.size(), most_per_read_, text_.size() - offset_});
+    std::copy_n(text_.data() + offset_, n, buffer.data());
+    offset_ += n;
     return {n, false};
   }
 

@@ -1,10 +1,11 @@
 // RecordReader: how the sample file is cut into lines and how it is read.
+#include "driver/reader/record_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/reader/record_reader.h"
 #include "tests/reader/memory_source.h"
 
 namespace grainmap::testing {
@@ -19,8 +20,9 @@ std::vector<std::string> records(RecordReader& reader, int most = 100) {
       taken.emplace_back(record.line);
       continue;
     }
-    taken.push_back(record.kind == Record::EndOfFile ? "<end>"
-                                                     : "<failure " + std::to_string(record.status) + ">");
+    taken.push_back(record.kind == Record::EndOfFile
+                        ? "<end>"
+                        : "<failure " + std::to_string(record.status) + ">");
     if (record.kind == Record::EndOfFile) break;
   }
   return taken;
@@ -48,7 +50,8 @@ TEST(RecordReader, ControlZLineEndsTheFile) {
   EXPECT_EQ(records("a\n\x1A\nb\n"), (Lines{"a", "<end>"}));
   EXPECT_EQ(records("a\n\x1A\r\nb\n"), (Lines{"a", "<end>"}));
   EXPECT_EQ(records("a\n\x1A"), (Lines{"a", "<end>"}));
-  EXPECT_EQ(records("\x1A\x1A\n \x1A\n\x1A\r\r\n"), (Lines{"\x1A\x1A", " \x1A", "\x1A\r", "<end>"}));
+  EXPECT_EQ(records("\x1A\x1A\n \x1A\n\x1A\r\r\n"),
+            (Lines{"\x1A\x1A", " \x1A", "\x1A\r", "<end>"}));
   MemorySource file{"\x1A\nb\n"};
   RecordReader reader(file.source());
   EXPECT_EQ(reader.next_record().kind, Record::EndOfFile);
@@ -79,9 +82,8 @@ TEST(RecordReader, ReadsPastTheEndMarkOnlyWhenAsked) {
     EXPECT_EQ(reader.lines_taken(), 2u);
     EXPECT_TRUE(reader.ended_at_mark());
     Lines seen;
-    reader.set_line_tap(
-        {[](void* lines, std::string_view line) { static_cast<Lines*>(lines)->emplace_back(line); },
-         &seen});
+    const auto see = [&seen](std::string_view line) { seen.emplace_back(line); };
+    reader.add_line_tap(see);
     ASSERT_TRUE(reader.read_past_end_mark());
     EXPECT_FALSE(reader.ended_at_mark());
     EXPECT_EQ(records(reader), c.after) << c.text;

@@ -1,4 +1,6 @@
 // read_sample over whole files: each case is a file and the outcome of every call until the end.
+#include "driver/reader/sample_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,7 +13,7 @@
 #include <vector>
 
 #include "driver/reader/plain_line.h"
-#include "driver/reader/sample_reader.h"
+#include "driver/reader/sample_scan.h"
 #include "tests/reader/memory_source.h"
 
 namespace grainmap::testing {
@@ -26,10 +28,9 @@ struct Read {
 
   friend bool operator==(const Read& a, const Read& b) {
     if (a.kind != b.kind || a.status != b.status) return false;
-    return a.kind != ReadOutcome::Ok || (std::bit_cast<std::uint32_t>(a.sand) ==
-                                             std::bit_cast<std::uint32_t>(b.sand) &&
-                                         std::bit_cast<std::uint32_t>(a.clay) ==
-                                             std::bit_cast<std::uint32_t>(b.clay));
+    return a.kind != ReadOutcome::Ok ||
+           (std::bit_cast<std::uint32_t>(a.sand) == std::bit_cast<std::uint32_t>(b.sand) &&
+            std::bit_cast<std::uint32_t>(a.clay) == std::bit_cast<std::uint32_t>(b.clay));
   }
   friend void PrintTo(const Read& read, std::ostream* out) {
     char text[96];
@@ -200,15 +201,15 @@ TEST(ReadSample, NumberForms) {
 
 TEST(ReadSample, BadValuesCostTheirLineOnly) {
   const std::vector<std::string> syntax_errors{
-      "abc 20", "40 2O",    "NaN 20",   "Infinity 20", "0x10 20", "40;20", "1..5 20",
-      "1e2e3 20", "e5 20", "40) 20",   ")",           "40 (20,1",  "4(0 20", "40 2'0"};
+      "abc 20",   "40 2O", "NaN 20", "Infinity 20", "0x10 20",  "40;20",  "1..5 20",
+      "1e2e3 20", "e5 20", "40) 20", ")",           "40 (20,1", "4(0 20", "40 2'0"};
   for (const std::string& line : syntax_errors) {
     EXPECT_EQ(read_all(line + "\n50 10\n"), (std::vector{kSyntax, ok(50, 10), kEnd})) << line;
   }
   const std::vector<std::string> conversion_errors{
-      "40 1e39", "1e39 40", "40 1e5.0", "1-2.5 20", "40 1e5-3", "40 1e+-5",
-      "'40' 20", "\"40\" 20", "40 '20'", "'it''s' 20", "1e10000 20",
-      with_zeros("0.", 9999, "1e10000 20")};
+      "40 1e39",  "1e39 40",    "40 1e5.0",   "1-2.5 20",
+      "40 1e5-3", "40 1e+-5",   "'40' 20",    "\"40\" 20",
+      "40 '20'",  "'it''s' 20", "1e10000 20", with_zeros("0.", 9999, "1e10000 20")};
   for (const std::string& line : conversion_errors) {
     EXPECT_EQ(read_all(line + "\n50 10\n"), (std::vector{kConversion, ok(50, 10), kEnd})) << line;
   }
@@ -261,7 +262,7 @@ std::vector<Read> read_all_from(std::string_view first_line, std::string_view re
   RecordReader reader(file.source());
   const std::optional<SamplePair> plain = read_plain_pair(first_line);
   SampleRead read =
-      plain ? SampleRead{{ReadOutcome::Ok, 0}, *plain} : detail::scan_sample(reader, first_line);
+      plain ? SampleRead{{ReadOutcome::Ok, 0}, *plain} : scan_sample(reader, first_line);
   std::vector<Read> reads;
   for (int call = 0; call < 1000; ++call) {
     reads.push_back({read.outcome.kind, read.outcome.status, read.pair.sand, read.pair.clay});
@@ -414,7 +415,9 @@ TEST(ReadSample, LineEndsAndEndOfFile) {
       {"40\n\x1A\n20\n", {kEnd}},
       {"40 20\x1A\n", {kSyntax, kEnd}},
       {"\x1A\x1A\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
-      {"\xEF\xBB\xBF" "40 20\n50 10\n", {kSyntax, ok(50, 10), kEnd}},
+      {"\xEF\xBB\xBF"
+       "40 20\n50 10\n",
+       {kSyntax, ok(50, 10), kEnd}},
       {"abc\n40 20\n", {kSyntax, ok(40, 20), kEnd}},
   });
 }
@@ -442,9 +445,9 @@ TEST(ReadSample, LongLinesAreReadWhole) {
   ASSERT_EQ(number.size(), 100'000u);
   EXPECT_EQ(read_all(number + " 20\n50 10\n"), (std::vector{ok(40, 20), ok(50, 10), kEnd}));
   // The point position counts every digit, even those past the 27th.
-  EXPECT_EQ(read_all("0." + std::string(9'998, '0') + "45e9999 2." + std::string(20'000, '9') +
-                     "\n"),
-            (std::vector{ok(4.5f, 3), kEnd}));
+  EXPECT_EQ(
+      read_all("0." + std::string(9'998, '0') + "45e9999 2." + std::string(20'000, '9') + "\n"),
+      (std::vector{ok(4.5f, 3), kEnd}));
   const std::string blanks(50'000'000, ' ');
   EXPECT_EQ(read_all("40" + blanks + "20\n50 10"), (std::vector{ok(40, 20), ok(50, 10), kEnd}));
 }
@@ -465,8 +468,9 @@ TEST(ReadSample, LineTooLongToHoldIsAnErrorOnItsOwn) {
 // same line through the full scan, which must read it the same way, whatever the line holds.
 TEST(ReadSample, ShortcutForPlainLinesMatchesTheFullScan) {
   const std::vector<std::string> kPieces = {
-      "40", "20.5", "-3", "+.5", "0", "-0.0", "1234567", "12345678", "7.", ".", "-", "4-5",
-      "1.2.3", " ", "  ", "\t", ",", "/", ")", "(", "*", "2*", "e1", "D", "T", "x", "'", ";"};
+      "40", "20.5", "-3",    "+.5", "0",  "-0.0", "1234567", "12345678", "7.", ".",
+      "-",  "4-5",  "1.2.3", " ",   "  ", "\t",   ",",       "/",        ")",  "(",
+      "*",  "2*",   "e1",    "D",   "T",  "x",    "'",       ";"};
   std::mt19937 random(1222);
   std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1);
   std::uniform_int_distribution<int> length(1, 7);

@@ -9,17 +9,16 @@
 
 namespace {
 
-grainmap::SourceRead read_standard_input(void*, std::span<char> buffer) {
-  const std::size_t bytes = std::fread(buffer.data(), 1, buffer.size(), stdin);
-  return {bytes, std::ferror(stdin) != 0};
-}
-
 const auto kIgnore = [](std::string_view) {};
 
 }  // namespace
 
 int main() {
-  grainmap::RecordReader reader({read_standard_input, nullptr, false});
+  const auto read_standard_input = [](std::span<char> buffer) -> grainmap::SourceRead {
+    const std::size_t bytes = std::fread(buffer.data(), 1, buffer.size(), stdin);
+    return {bytes, std::ferror(stdin) != 0};
+  };
+  grainmap::RecordReader reader({read_standard_input});
   for (;;) {
     const grainmap::SampleRead read = grainmap::read_sample(reader);
     if (read.outcome.kind == grainmap::ReadOutcome::EndOfFile) return 0;

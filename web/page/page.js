@@ -245,12 +245,11 @@
     const classRows = $("class-table").tBodies[0];
     classRows.replaceChildren();
     for (const entry of message.summary) {
-      if (entry.what.startsWith("class ")) {
-        const name = entry.what.slice("class ".length);
-        const known = classNames.find((names) => names.name === name);
+      if (entry.row >= 0) {
+        const names = classNames[entry.row];
         const row = classRows.insertRow();
-        row.insertCell().textContent = name;
-        row.insertCell().textContent = known ? known.english : "";
+        row.insertCell().textContent = names.name;
+        row.insertCell().textContent = names.english;
         const cell = row.insertCell();
         cell.className = "number";
         cell.textContent = entry.count.toLocaleString("en");
@@ -279,11 +278,6 @@
     button.setAttribute("aria-label", "Line " + finding.lines + ": show it in the table");
     button.addEventListener("click", () => goToRecord(finding.record));
     return button;
-  }
-
-  function severityOf(text) {
-    const colon = text.indexOf(":");
-    return colon > 0 ? text.slice(0, colon) : "note";
   }
 
   // The findings a page at a time: a file can have a hundred thousand of them.
@@ -318,7 +312,7 @@
     list.start = first + 1;
     for (const finding of shown) {
       const item = document.createElement("li");
-      item.className = "finding " + severityOf(finding.text);
+      item.className = "finding " + finding.severity;
       item.dataset.lines = finding.lines;
       const text = document.createElement("span");
       text.className = "text";
@@ -401,7 +395,7 @@
       const findings = cell(row, "", "row-findings");
       for (const finding of record.findings) {
         const note = document.createElement("div");
-        note.className = "finding " + severityOf(finding.text);
+        note.className = "finding " + finding.severity;
         note.textContent = finding.text;
         findings.append(note);
       }

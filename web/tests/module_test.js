@@ -290,13 +290,13 @@ test("refuses a file larger than the page's limit, reads one at the limit", asyn
   }
 });
 
-test("tells its progress through both readings of the file", async () => {
+test("tells its progress through its one reading of the file", async () => {
   const grainmap = await ready;
-  const bytes = Buffer.from("40 20\n".repeat(500000));
+  const bytes = Buffer.from("40 20\n".repeat(800000));
   const {reader, progress} = readWithModule(grainmap, bytes);
   assert.ok(progress.length >= 4, `only ${progress.length} calls`);
   for (let i = 1; i < progress.length; ++i) assert.ok(progress[i][0] >= progress[i - 1][0]);
-  assert.deepEqual(progress.at(-1), [2 * bytes.length, 2 * bytes.length]);
+  assert.deepEqual(progress.at(-1), [bytes.length, bytes.length]);
   reader.delete();
 });
 

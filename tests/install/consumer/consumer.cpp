@@ -10,25 +10,19 @@
 
 namespace {
 
-struct Text {
-  std::string_view rest;
-};
-
-grainmap::SourceRead read_text(void* context, std::span<char> buffer) {
-  auto& text = *static_cast<Text*>(context);
-  const std::size_t n = std::min(buffer.size(), text.rest.size());
-  std::memcpy(buffer.data(), text.rest.data(), n);
-  text.rest.remove_prefix(n);
-  return {n, false};
-}
-
 const auto kIgnore = [](std::string_view) {};
 
 }  // namespace
 
 int main() {
-  Text text{"40 20\nabc\n45,27\n"};
-  grainmap::RecordReader reader({read_text, &text, false});
+  std::string_view rest = "40 20\nabc\n45,27\n";
+  const auto read_text = [&rest](std::span<char> buffer) -> grainmap::SourceRead {
+    const std::size_t n = std::min(buffer.size(), rest.size());
+    std::memcpy(buffer.data(), rest.data(), n);
+    rest.remove_prefix(n);
+    return {n, false};
+  };
+  grainmap::RecordReader reader({read_text});
   for (;;) {
     const grainmap::SampleRead read = grainmap::read_sample(reader);
     if (read.outcome.kind == grainmap::ReadOutcome::EndOfFile) return 0;

@@ -1,0 +1,70 @@
+#include "driver/reader/sample_trace.h"
+
+#include "common/ieee_arithmetic.h"
+
+namespace grainmap {
+namespace {
+
+TracedValue::Form form_of(ScannedValue::Kind kind) {
+  switch (kind) {
+    case ScannedValue::Null: return TracedValue::Null;
+    case ScannedValue::Truth: return TracedValue::Truth;
+    case ScannedValue::Failure: return TracedValue::Failure;
+    case ScannedValue::Number:
+    case ScannedValue::Slash: break;
+  }
+  return TracedValue::Number;
+}
+
+// Keeps what the scan tells of each value in the trace.
+class TraceKeeper {
+ public:
+  explicit TraceKeeper(SampleTrace& trace) : trace_(trace) {}
+
+  void see(const ScannedValue& scanned) {
+    if (scanned.kind == ScannedValue::Slash) {
+      trace_.slash = true;
+      return;
+    }
+    TracedValue& traced = trace_.values[trace_.value_count++];
+    traced.form = form_of(scanned.kind);
+    traced.value = scanned.value;
+    traced.line = scanned.line;
+    traced.repeat = scanned.repeat;
+    traced.second_of_repeat = scanned.second_of_repeat;
+    // The line may move before the call ends: the text is kept.
+    traced.truth_text.assign(scanned.truth_text);
+  }
+
+ private:
+  SampleTrace& trace_;
+};
+
+}  // namespace
+
+SampleRead read_sample_traced(RecordReader& reader, SampleTrace& trace) {
+  const IeeeArithmetic arithmetic;
+  trace.value_count = 0;
+  trace.slash = false;
+  trace.last_line = {};
+  trace.stopped_at = 0;
+  const Record first = reader.next_record();
+  if (first.kind == Record::EndOfFile) return {{ReadOutcome::EndOfFile, -1}, {}};
+  if (first.kind == Record::Failure) return {{ReadOutcome::Error, first.status}, {}};
+  TraceKeeper keeper(trace);
+  const ObservedRead observed =
+      scan_sample(reader, first.line, ValueObserver::to<&TraceKeeper::see>(keeper));
+  trace.last_line = observed.last_line;
+  trace.stopped_at = observed.stopped_at;
+  return observed.read;
+}
+
+std::vector<NumberOnLine> numbers_read_on(std::string_view line, std::size_t from) {
+  const IeeeArithmetic arithmetic;
+  std::vector<NumberOnLine> numbers;
+  scan_numbers_on_line(line, from,
+                       [&numbers](const NumberOnLine& number) { numbers.push_back(number); });
+  return numbers;
+}
+
+}  // namespace grainmap
