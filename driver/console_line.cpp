@@ -17,8 +17,9 @@ ConnectionRead read_console_byte(char& byte) {
   }
 }
 
-// The first characters of a console line, enough to tell a line that is only the end mark.
-class LineStart {
+// Tells whether a console line is only the end mark (0x1A, with a CR before an LF): keeps its
+// first two characters and counts them all.
+class EndMarkTest {
  public:
   void add(char byte) {
     if (length_ < bytes_.size()) bytes_[length_] = byte;
@@ -35,11 +36,11 @@ class LineStart {
   std::size_t length_ = 0;  // characters of the line, before its LF
 };
 
-// The head of the line as it arrives. A CR is stored only once the next byte shows that it
-// does not end the line.
-class LineHead {
+// Stores the line's first characters in the caller's head as they arrive. A CR is stored only
+// once the next byte shows that it does not end the line.
+class HeadStore {
  public:
-  explicit LineHead(std::span<char> head) : head_(head) {}
+  explicit HeadStore(std::span<char> head) : head_(head) {}
 
   void add(char byte) {
     if (carriage_return_held_) store(kCarriageReturn);
@@ -67,8 +68,8 @@ class LineHead {
 }  // namespace
 
 ConsoleLine read_console_line(std::span<char> head) {
-  LineStart start;
-  LineHead line(head);
+  EndMarkTest start;
+  HeadStore line(head);
   for (;;) {
     char byte = '\0';
     const ConnectionRead read = read_console_byte(byte);

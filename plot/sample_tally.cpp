@@ -18,6 +18,8 @@ constexpr std::uint64_t kFinestCellsPerSide = 100 * kFinestCellsPerPercent + 1;
 // Grid cells in units of the finest cell, finest first; the last gives at most
 // 13 x 51 x 51 < kMostMarks marks, so the coarsening always ends.
 constexpr std::array<std::uint64_t, 5> kCellWidths{1, 2, 5, 10, 20};
+static_assert((kUnknownClass + 1) * kFinestCellsPerSide * kFinestCellsPerSide <=
+              CellCounts::kKeyLimit);
 
 bool on_plane(float sand, float clay) {
   return sand >= 0.0f && sand <= kPlaneEnd && clay >= 0.0f && clay <= kPlaneEnd;
@@ -33,8 +35,10 @@ struct CellKey {
   std::uint64_t sand_cell;
   std::uint64_t clay_cell;
 
-  std::uint64_t packed() const {
-    return (class_index * kFinestCellsPerSide + sand_cell) * kFinestCellsPerSide + clay_cell;
+  // Below 13 x 1001 x 1001 < 2^24, CellCounts' key limit.
+  std::uint32_t packed() const {
+    return static_cast<std::uint32_t>(
+        (class_index * kFinestCellsPerSide + sand_cell) * kFinestCellsPerSide + clay_cell);
   }
   static CellKey unpacked(std::uint64_t key) {
     return {static_cast<std::size_t>(key / (kFinestCellsPerSide * kFinestCellsPerSide)),
@@ -43,15 +47,14 @@ struct CellKey {
 };
 
 // The finest cells merged into cells `width` finest cells wide, centred on multiples of it.
-std::unordered_map<std::uint64_t, std::uint64_t> coarsened(
-    const std::unordered_map<std::uint64_t, std::uint64_t>& cells, std::uint64_t width) {
-  std::unordered_map<std::uint64_t, std::uint64_t> coarse;
-  for (const auto& [key, count] : cells) {
+CellCounts coarsened(const CellCounts& cells, std::uint64_t width) {
+  CellCounts coarse;
+  cells.for_each([&coarse, width](std::uint64_t key, std::uint64_t count) {
     const CellKey cell = CellKey::unpacked(key);
     const CellKey merged{cell.class_index, (cell.sand_cell + width / 2) / width * width,
                          (cell.clay_cell + width / 2) / width * width};
-    coarse[merged.packed()] += count;
-  }
+    coarse.add_count(merged.packed(), count);
+  });
   return coarse;
 }
 
@@ -88,7 +91,7 @@ void SampleTally::add_classified(float sand, float clay, ClassRows rows) {
   }
   if (!grouped_ && each_sample_.size() == kEachSampleLimit) group_samples();
   if (grouped_) {
-    ++cells_[CellKey{class_index, finest_cell(sand), finest_cell(clay)}.packed()];
+    cells_.add(CellKey{class_index, finest_cell(sand), finest_cell(clay)}.packed());
   } else {
     each_sample_.push_back({sand, clay, 1, class_index});
   }
@@ -96,7 +99,7 @@ void SampleTally::add_classified(float sand, float clay, ClassRows rows) {
 
 void SampleTally::group_samples() {
   for (const Mark& mark : each_sample_) {
-    ++cells_[CellKey{mark.class_index, finest_cell(mark.sand), finest_cell(mark.clay)}.packed()];
+    cells_.add(CellKey{mark.class_index, finest_cell(mark.sand), finest_cell(mark.clay)}.packed());
   }
   each_sample_ = {};
   grouped_ = true;
@@ -104,7 +107,7 @@ void SampleTally::group_samples() {
 
 Marks SampleTally::marks() const {
   if (!grouped_) return {each_sample_, 0.0f};
-  std::unordered_map<std::uint64_t, std::uint64_t> cells = cells_;
+  CellCounts cells = cells_;
   std::uint64_t width = kCellWidths.front();
   for (std::size_t i = 1; i < kCellWidths.size() && cells.size() > kMostMarks; ++i) {
     width = kCellWidths[i];
@@ -112,7 +115,9 @@ Marks SampleTally::marks() const {
   }
   Marks result{{}, static_cast<float>(width) / static_cast<float>(kFinestCellsPerPercent)};
   result.marks.reserve(cells.size());
-  for (const auto& [key, count] : cells) result.marks.push_back(mark_of_cell(key, count));
+  cells.for_each([&result](std::uint64_t key, std::uint64_t count) {
+    result.marks.push_back(mark_of_cell(key, count));
+  });
   std::sort(result.marks.begin(), result.marks.end(), [](const Mark& a, const Mark& b) {
     return std::tie(a.class_index, a.sand, a.clay) < std::tie(b.class_index, b.sand, b.clay);
   });

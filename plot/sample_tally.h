@@ -23,9 +23,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "plot/cell_counts.h"
 #include "texture/class_table.h"
 #include "texture/texture_label.h"
 
@@ -68,8 +68,8 @@ class SampleTally {
   std::uint64_t bad_records_ = 0;
   std::uint64_t off_plane_ = 0;
   bool grouped_ = false;
-  std::vector<Mark> each_sample_;                           // until grouped
-  std::unordered_map<std::uint64_t, std::uint64_t> cells_;  // 0.1 % cell key -> samples
+  std::vector<Mark> each_sample_;  // until grouped
+  CellCounts cells_;               // 0.1 % cell key -> samples
 };
 
 // The index of the first class (in table order) that holds the point, kUnknownClass when none

@@ -34,17 +34,23 @@ constexpr bool ends_second_value(char c) {
 
 }  // namespace
 
-std::optional<SamplePair> read_plain_pair(std::string_view line) {
+PlainLine read_plain_line(std::string_view line) {
   const char* const end = line.data() + line.size();
   const PlainItem sand = plain_item(skip_blanks_and_tabs(line.data(), end), end);
   if (!sand.ok || sand.end == end || !(is_blank_or_tab(*sand.end) || *sand.end == ',')) {
-    return std::nullopt;
+    return {};
   }
   const char* at = skip_blanks_and_tabs(sand.end, end);
   if (at != end && *at == ',') ++at;
   const PlainItem clay = plain_item(skip_blanks_and_tabs(at, end), end);
-  if (!clay.ok || (clay.end != end && !ends_second_value(*clay.end))) return std::nullopt;
-  return SamplePair{sand.value, clay.value};
+  if (!clay.ok || (clay.end != end && !ends_second_value(*clay.end))) return {};
+  return {{sand.value, clay.value}, static_cast<std::size_t>(clay.end - line.data()), true};
+}
+
+std::optional<SamplePair> read_plain_pair(std::string_view line) {
+  const PlainLine plain = read_plain_line(line);
+  if (!plain.ok) return std::nullopt;
+  return plain.pair;
 }
 
 }  // namespace grainmap

@@ -36,4 +36,14 @@ namespace grainmap {
 // The pair of a plain line; nothing for any other line.
 std::optional<SamplePair> read_plain_pair(std::string_view line);
 
+// The same, with where the scan would stand after the pair: just after the second value's
+// text, where the full scan's last item ends (4. above).
+struct PlainLine {
+  SamplePair pair;
+  std::size_t end = 0;
+  bool ok = false;
+};
+
+PlainLine read_plain_line(std::string_view line);
+
 }  // namespace grainmap

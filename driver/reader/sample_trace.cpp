@@ -1,6 +1,7 @@
 #include "driver/reader/sample_trace.h"
 
 #include "common/ieee_arithmetic.h"
+#include "driver/reader/plain_line.h"
 
 namespace grainmap {
 namespace {
@@ -51,6 +52,16 @@ SampleRead read_sample_traced(RecordReader& reader, SampleTrace& trace) {
   const Record first = reader.next_record();
   if (first.kind == Record::EndOfFile) return {{ReadOutcome::EndOfFile, -1}, {}};
   if (first.kind == Record::Failure) return {{ReadOutcome::Error, first.status}, {}};
+  // The common plain line: the trace the full scan would give, without it (plain_line.h).
+  if (const PlainLine plain = read_plain_line(first.line); plain.ok) {
+    const std::uint64_t line = reader.lines_taken();
+    trace.values[0] = {TracedValue::Number, plain.pair.sand, line, false, false, {}};
+    trace.values[1] = {TracedValue::Number, plain.pair.clay, line, false, false, {}};
+    trace.value_count = 2;
+    trace.last_line = first.line;
+    trace.stopped_at = plain.end;
+    return {{ReadOutcome::Ok, 0}, plain.pair};
+  }
   TraceKeeper keeper(trace);
   const ObservedRead observed =
       scan_sample(reader, first.line, ValueObserver::to<&TraceKeeper::see>(keeper));

@@ -2,8 +2,9 @@
 // line would give were it read on. grainmap itself never asks: it calls read_sample.
 //
 // Contract:
-//  1. read_sample_traced reads exactly as read_sample does (through the full scan, which gives
-//     what the plain-line shortcut gives: plain_line.h) and fills `trace` for that call:
+//  1. read_sample_traced reads exactly as read_sample does (a plain line without the full scan,
+//     as read_sample reads it, with the trace the full scan would give: plain_line.h) and fills
+//     `trace` for that call:
 //     - values: one for each value an item gave before the call ended, sand first: its form,
 //       the value it gave, the number of the line its item stands on (lines_taken then), and
 //       for a truth value its text as written (".false.", "falta"). A null gives 0.0; a first

@@ -108,7 +108,7 @@ FileKind kind_of_mode(mode_t mode) {
 // Once the console-event thread exists, libc's write pays for cancellation bookkeeping around
 // every call; the plain system call does not: some 40 instructions a record, 4 % of the
 // program's own per sample, and about 1 % of a whole run's processor time (bench/README.md).
-ssize_t write_once(int fd, const char* bytes, std::size_t size) {
+ssize_t write_system_call(int fd, const char* bytes, std::size_t size) {
   return ::syscall(SYS_write, fd, bytes, size);
 }
 
@@ -241,7 +241,7 @@ IoResult write_bytes(Handle handle, std::string_view bytes) {
   IoResult result;
   while (result.bytes < bytes.size()) {
     const ssize_t n =
-        write_once(descriptor(handle), bytes.data() + result.bytes, bytes.size() - result.bytes);
+        write_system_call(descriptor(handle), bytes.data() + result.bytes, bytes.size() - result.bytes);
     if (n < 0) {
       if (errno == EINTR) continue;
       result.failure = last_error();

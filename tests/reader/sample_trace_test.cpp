@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/reader/plain_line.h"
+#include "driver/reader/sample_scan.h"
 #include "tests/reader/memory_source.h"
 
 namespace grainmap::testing {
@@ -51,6 +53,46 @@ TEST(SampleTrace, ReadsWhatReadSampleReads) {
     for (int n = length(random); n > 0; --n) text += kPieces[piece(random)];
     ASSERT_EQ(reads_of(text, true), reads_of(text, false)) << "file: \"" << text << "\"";
   }
+}
+
+// A plain line is traced without the full scan: what the scan itself tells of the same line,
+// value by value, and where it stops, is what the trace holds.
+TEST(SampleTrace, PlainLinesAreTracedAsTheFullScanTracesThem) {
+  const std::vector<std::string> kPieces = {"40", "20.5", "-3",  "+.5", "0",  "1234567",
+                                            "7.", ".",    "4-5", " ",   "\t", ",",
+                                            "/",  ")",    "1e2", "x",   "2*"};
+  std::mt19937 random(2027);
+  std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 6);
+  int plain_lines = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string line;
+    for (int n = length(random); n > 0; --n) line += kPieces[piece(random)];
+    if (!read_plain_line(line).ok) continue;
+    ++plain_lines;
+    MemorySource traced_file{line + "\n"};
+    RecordReader traced_reader(traced_file.source());
+    SampleTrace trace;
+    const SampleRead traced = read_sample_traced(traced_reader, trace);
+
+    MemorySource nothing{""};
+    RecordReader scan_reader(nothing.source());
+    std::vector<ScannedValue> scanned;
+    const auto keep = [&scanned](const ScannedValue& value) { scanned.push_back(value); };
+    const ObservedRead observed = scan_sample(scan_reader, line, keep);
+    ASSERT_EQ(described(traced), described(observed.read)) << line;
+    ASSERT_EQ(trace.stopped_at, observed.stopped_at) << line;
+    ASSERT_EQ(trace.value_count, scanned.size()) << line;
+    for (std::size_t v = 0; v < scanned.size(); ++v) {
+      EXPECT_EQ(scanned[v].kind, ScannedValue::Number) << line;
+      EXPECT_FALSE(scanned[v].repeat) << line;
+      EXPECT_EQ(trace.values[v].form, TracedValue::Number) << line;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(trace.values[v].value),
+                std::bit_cast<std::uint32_t>(scanned[v].value))
+          << line;
+    }
+  }
+  EXPECT_GT(plain_lines, 2000);
 }
 
 struct Traced {
