@@ -14,7 +14,8 @@
 //     the marks stay bounded however many samples there are; they are sorted by class, then
 //     sand, then clay.
 //  4. Memory grows with the number of samples only up to kEachSampleLimit; beyond it, with the
-//     number of occupied 0.1 % cells, at most 1001 x 1001 per class.
+//     number of occupied 0.1 % cells, at most 1001 x 1001 per class, and a batch of keys not
+//     yet counted (cell_counts.h: at most 4 MB).
 //  5. count_bad_record counts a record the reader rejected; it is never drawn.
 //  6. add_classified counts a sample whose classes the caller has decided already
 //     (class_memberships' rows): the same as add_sample for the same pair.
