@@ -5,17 +5,21 @@
 //   const reader = new module.SheetReader();
 //   module.HEAPU8.set(bytes, reader.input(bytes.length));  // HEAPU8 taken after input()
 //   reader.textKind();                      // {kind: "Ascii", at, line} (text_kind.h)
-//   reader.read(name, (done, total) => ...);  // false: larger than largestSampleFile()
+//   reader.read(name, (done, total) => ...);  // "done", "too-large" or "out-of-memory"
 //   reader.recordCount(), reader.rows(first, count), reader.recordAtLine(line),
 //   reader.findings(first, count),
 //   reader.findingsFound(), reader.summary(), reader.report(first, count) (bytes, valid until
 //   the next call), reader.csv(first, count), reader.plot()
-// Nothing here throws: every result is a value.
+// Nothing here aborts. input() and read() tell a file that needs more memory than the module can
+// have as a value (0, "out-of-memory"), and the module goes on; the other calls, whose results
+// are at most a page of records or the picture, raise std::bad_alloc to JavaScript as an
+// exception should even that not be had.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <array>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,11 +71,16 @@ val english_names(ClassRows rows) {
 
 class SheetReader {
  public:
-  // Where JavaScript puts the file's bytes: `size` of them, from the address returned.
+  // Where JavaScript puts the file's bytes: `size` of them, from the address returned; 0 when
+  // the module cannot have that much memory.
   std::uintptr_t input(std::size_t size) {
     sheet_ = SampleSheet{};
-    input_.assign(size, '\0');
-    input_.shrink_to_fit();
+    input_ = std::vector<char>();
+    try {
+      input_.assign(size, '\0');
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
     return reinterpret_cast<std::uintptr_t>(input_.data());
   }
 
@@ -84,12 +93,22 @@ class SheetReader {
     return value;
   }
 
-  bool read(const std::string& name, val progress) {
-    sheet_ = read_sample_sheet(name, input_, [&progress](std::size_t done, std::size_t total) {
+  // "done", "too-large" (beyond largestSampleFile()), or "out-of-memory": the file's records
+  // and findings need more memory than the module can have; nothing of it is kept, and the
+  // module reads the next file as if this one had not been.
+  std::string read(const std::string& name, val progress) {
+    const auto report = [&progress](std::size_t done, std::size_t total) {
       progress(static_cast<double>(done), static_cast<double>(total));
-    });
+    };
+    try {
+      sheet_ = read_sample_sheet(name, input_, report);
+    } catch (const std::bad_alloc&) {
+      sheet_ = SampleSheet{};
+      input_ = std::vector<char>();
+      return "out-of-memory";
+    }
     input_ = std::vector<char>();  // the records hold what the page needs
-    return !sheet_.too_large;
+    return sheet_.too_large ? "too-large" : "done";
   }
 
   double recordCount() const { return static_cast<double>(sheet_.records.size()); }

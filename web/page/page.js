@@ -145,6 +145,14 @@
                     "of up to " + megabytes(message.limit) + ". Use the grainmap program " +
                     "for larger files, or split the file.", false);
         break;
+      case "out-of-memory":
+        showProgress(false);
+        setState("message");
+        say(message.name + " was not read.");
+        showMessage(message.name + " (" + megabytes(message.size) + ") needs more memory than " +
+                    "the browser gives the page. Use the grainmap program for it, or split " +
+                    "the file.", false);
+        break;
       case "stopped":
         showProgress(false);
         setState("message");

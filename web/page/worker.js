@@ -7,8 +7,8 @@
 //   {type: "rows", first, count}    a page of the table
 //   {type: "find-line", line}       the first record at or after a line of the file
 //   {type: "save", what}            "report" (grainmap.out) or "csv": a Blob comes back
-// Messages to the page: ready, progress, stopped (binary, UTF-16), too-large, done, rows, found,
-// saved, failed.
+// Messages to the page: ready, progress, stopped (binary, UTF-16), too-large, out-of-memory,
+// done, rows, found, saved, failed.
 "use strict";
 
 const kLoadSlice = 8 << 20;     // bytes read from the file at a time
@@ -28,9 +28,11 @@ function failed(error) {
   post({type: "failed", memory: memory, message: text});
 }
 
-// The file's bytes into the module's memory, a slice at a time, telling how far it has come.
+// The file's bytes into the module's memory, a slice at a time, telling how far it has come;
+// false when the module cannot have the memory for them.
 function loadFile(file) {
   const at = reader.input(file.size);
+  if (at === 0 && file.size > 0) return false;
   const sync = new FileReaderSync();
   for (let done = 0; done < file.size;) {
     const end = Math.min(file.size, done + kLoadSlice);
@@ -39,20 +41,31 @@ function loadFile(file) {
     done = end;
     post({type: "progress", stage: "load", done: done, total: file.size});
   }
+  return true;
 }
 
 function loadBytes(bytes) {
   const at = reader.input(bytes.length);
+  if (at === 0 && bytes.length > 0) return false;
   grainmap.HEAPU8.set(bytes, at);
+  return true;
+}
+
+function tooMuchMemory() {
+  post({type: "out-of-memory", name: current.name, size: current.size});
 }
 
 function readSheet() {
-  const ok = reader.read(current.name, (done, total) => {
+  const read = reader.read(current.name, (done, total) => {
     post({type: "progress", stage: "read", done: done, total: total});
   });
-  if (!ok) {
+  if (read === "too-large") {
     post({type: "too-large", name: current.name, size: current.size,
           limit: grainmap.largestSampleFile()});
+    return;
+  }
+  if (read === "out-of-memory") {
+    tooMuchMemory();
     return;
   }
   post({
@@ -78,7 +91,10 @@ function read(message) {
     post({type: "too-large", name: name, size: size, limit: grainmap.largestSampleFile()});
     return;
   }
-  if (message.file) loadFile(message.file); else loadBytes(message.text);
+  if (!(message.file ? loadFile(message.file) : loadBytes(message.text))) {
+    tooMuchMemory();
+    return;
+  }
   current.kind = reader.textKind();
   if (current.kind.kind === "Binary" || current.kind.kind === "Utf16") {
     post({type: "stopped", name: name, size: size, kind: current.kind});

@@ -4,6 +4,7 @@
 // size it refuses, the findings it keeps, the English names beside the classes.
 //
 // Usage: node --no-experimental-fetch module_test.js MODULE.js NATIVE_BUILD_DIR SOURCE_DIR
+//        SMALL_MEMORY_MODULE.js
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -13,7 +14,8 @@ const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
 
-const [modulePath, nativeDir, sourceDir] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const [modulePath, nativeDir, sourceDir, smallMemoryPath] =
+    process.argv.slice(2).map((arg) => path.resolve(arg));
 const createModule = require(modulePath);
 const made = createModule();
 const ready = typeof made.then === "function" ? made : made.ready;
@@ -280,7 +282,7 @@ test("refuses a file larger than the page's limit, reads one at the limit", asyn
   const grainmap = await ready;
   const limit = grainmap.largestSampleFile();
   assert.equal(limit, 64 * 1024 * 1024);
-  for (const [size, reads] of [[limit + 1, false], [limit, true]]) {
+  for (const [size, reads] of [[limit + 1, "too-large"], [limit, "done"]]) {
     const reader = new grainmap.SheetReader();
     const at = reader.input(size);
     grainmap.HEAPU8.fill(0x20, at, at + size);  // blanks: no record
@@ -288,6 +290,24 @@ test("refuses a file larger than the page's limit, reads one at the limit", asyn
     assert.equal(reader.recordCount(), 0);
     reader.delete();
   }
+});
+
+test("tells a file that needs more memory than it has, and reads the next one", async () => {
+  const small = require(smallMemoryPath)();
+  const grainmap = await (typeof small.then === "function" ? small : small.ready);
+  const reader = new grainmap.SheetReader();
+  assert.equal(reader.input(64 << 20), 0, "64 MB of input in a module of 32 MB");
+  const many = Buffer.from("40 20\n45 27\n".repeat(400000));  // 4.8 MB, 800 000 records
+  grainmap.HEAPU8.set(many, reader.input(many.length));
+  assert.equal(reader.read(kSampleName, () => {}), "out-of-memory");
+  assert.equal(reader.recordCount(), 0);
+  const few = Buffer.from("40 20\nabc\n");
+  grainmap.HEAPU8.set(few, reader.input(few.length));
+  assert.equal(reader.read(kSampleName, () => {}), "done");
+  assert.equal(reader.recordCount(), 2);
+  assert.equal(Buffer.from(reader.report(0, 10)).toString(),
+               "  40.0  20.0 franco limoso\r\n ERROR - please check your inputs\r\n");
+  reader.delete();
 });
 
 test("tells its progress through its one reading of the file", async () => {
