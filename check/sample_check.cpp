@@ -68,8 +68,8 @@ SampleRead first_read_of(std::string_view text) {
   return read_sample(reader);
 }
 
-bool is_number(const TracedValue& value) {
-  return value.form == TracedValue::Number && !value.repeat;
+bool is_number(const ScannedValue& value) {
+  return value.kind == ScannedValue::Number && !value.repeat;
 }
 
 std::string lines_text(std::uint64_t count) {
@@ -198,8 +198,8 @@ class SampleCheck {
   // its word come before it) or its last (a clay's: the call ends on the line of its item).
   void warn_of_truth_values(const SamplePair& pair) {
     for (std::size_t i = 0; i < trace_.value_count; ++i) {
-      const TracedValue& value = trace_.values[i];
-      if (value.form != TracedValue::Truth || value.second_of_repeat) continue;
+      const ScannedValue& value = trace_.values[i];
+      if (value.kind != ScannedValue::Truth || value.second_of_repeat) continue;
       const bool both = i == 0 && trace_.value_count == 2 && trace_.values[1].second_of_repeat;
       const std::string shown = shown_value(value.value);
       const std::string values = i == 0 ? concatenated({"sand ", shown, both ? ", clay " : "",
@@ -211,9 +211,9 @@ class SampleCheck {
       Finding warning;
       warning.kind = Finding::TruthValue;
       warning.first_line = warning.last_line = value.line;
-      warning.message = concatenated({"warning: truth value in ", line, ": ",
-                                      quoted_line(value.truth_text), " is read as the truth value ",
-                                      value.value != 0.0f ? "true" : "false", ", ", values});
+      warning.message = concatenated(
+          {"warning: truth value in ", line, ": ", quoted_line(trace_.truth_texts[i]),
+           " is read as the truth value ", value.value != 0.0f ? "true" : "false", ", ", values});
       warning.pair = pair;
       see_finding_(warning);
     }
@@ -283,9 +283,9 @@ class SampleCheck {
     if (trace_.value_count == 0) {
       dropped = concatenated({end, " before its sand is complete, so all of it is dropped"});
     } else {
-      const TracedValue& sand = trace_.values[0];
-      const std::string value = sand.form == TracedValue::Null ? std::string("its empty sand")
-                                : sand.form == TracedValue::Failure
+      const ScannedValue& sand = trace_.values[0];
+      const std::string value = sand.kind == ScannedValue::Null ? std::string("its empty sand")
+                                : sand.kind == ScannedValue::Failure
                                     ? std::string("its sand, which cannot be converted,")
                                     : concatenated({"sand ", shown_value(sand.value)});
       dropped = concatenated({end, " before its clay, so ", value, " is dropped"});

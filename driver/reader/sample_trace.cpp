@@ -6,17 +6,6 @@
 namespace grainmap {
 namespace {
 
-TracedValue::Form form_of(ScannedValue::Kind kind) {
-  switch (kind) {
-    case ScannedValue::Null: return TracedValue::Null;
-    case ScannedValue::Truth: return TracedValue::Truth;
-    case ScannedValue::Failure: return TracedValue::Failure;
-    case ScannedValue::Number:
-    case ScannedValue::Slash: break;
-  }
-  return TracedValue::Number;
-}
-
 // Keeps what the scan tells of each value in the trace.
 class TraceKeeper {
  public:
@@ -27,14 +16,11 @@ class TraceKeeper {
       trace_.slash = true;
       return;
     }
-    TracedValue& traced = trace_.values[trace_.value_count++];
-    traced.form = form_of(scanned.kind);
-    traced.value = scanned.value;
-    traced.line = scanned.line;
-    traced.repeat = scanned.repeat;
-    traced.second_of_repeat = scanned.second_of_repeat;
+    const std::size_t at = trace_.value_count++;
+    trace_.values[at] = scanned;
+    trace_.values[at].truth_text = {};
     // The line may move before the call ends: the text is kept.
-    traced.truth_text.assign(scanned.truth_text);
+    trace_.truth_texts[at].assign(scanned.truth_text);
   }
 
  private:
@@ -55,8 +41,8 @@ SampleRead read_sample_traced(RecordReader& reader, SampleTrace& trace) {
   // The common plain line: the trace the full scan would give, without it (plain_line.h).
   if (const PlainLine plain = read_plain_line(first.line); plain.ok) {
     const std::uint64_t line = reader.lines_taken();
-    trace.values[0] = {TracedValue::Number, plain.pair.sand, line, false, false, {}};
-    trace.values[1] = {TracedValue::Number, plain.pair.clay, line, false, false, {}};
+    trace.values[0] = {ScannedValue::Number, plain.pair.sand, line, false, false, {}};
+    trace.values[1] = {ScannedValue::Number, plain.pair.clay, line, false, false, {}};
     trace.value_count = 2;
     trace.last_line = first.line;
     trace.stopped_at = plain.end;

@@ -5,7 +5,7 @@
 //  1. read_sample_traced reads exactly as read_sample does (a plain line without the full scan,
 //     as read_sample reads it, with the trace the full scan would give: plain_line.h) and fills
 //     `trace` for that call:
-//     - values: one for each value an item gave before the call ended, sand first: its form,
+//     - values: one for each value an item gave before the call ended, sand first: its kind,
 //       the value it gave, the number of the line its item stands on (lines_taken then), and
 //       for a truth value its text as written (".false.", "falta"). A null gives 0.0; a first
 //       value that failed to convert is a Failure. A slash gives no value: `slash` says a
@@ -35,18 +35,12 @@
 
 namespace grainmap {
 
-struct TracedValue {
-  enum Form : std::uint8_t { Number, Null, Truth, Failure };
-  Form form = Number;
-  float value = 0.0f;
-  std::uint64_t line = 0;
-  bool repeat = false;            // given by a repeat "n*item"
-  bool second_of_repeat = false;  // the clay, given by the repeat that gave the sand
-  std::string truth_text;         // Truth only
-};
-
+// values[i] is what the scan told of value i (sample_scan.h), never a Slash: `slash` tells that.
+// Its truth_text is left empty, since the scan's view of it ends with its line: truth_texts[i]
+// keeps the text.
 struct SampleTrace {
-  std::array<TracedValue, 2> values;
+  std::array<ScannedValue, 2> values;
+  std::array<std::string, 2> truth_texts;
   std::size_t value_count = 0;
   bool slash = false;
   std::string_view last_line;

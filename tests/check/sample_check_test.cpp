@@ -9,20 +9,12 @@
 #include "check/finding_text.h"
 #include "check/shown_text.h"
 #include "tests/reader/memory_source.h"
+#include "tests/support/class_rows.h"
 
 namespace grainmap::check {
 namespace {
 
-using grainmap::testing::kNever;
-using grainmap::testing::MemorySource;
-
-constexpr std::size_t kFranco = 3;
-constexpr std::size_t kLimoso = 4;
-constexpr std::size_t kFrancoLimoso = 5;
-constexpr std::size_t kFrancoArgiloLimoso = 6;
-constexpr std::size_t kFrancoArgiloso = 8;
-constexpr std::size_t kArgiloLimoso = 10;
-constexpr std::size_t kArgiloso = 11;
+using namespace grainmap::testing;  // the class rows, MemorySource
 
 struct Checked {
   std::vector<std::string> lines;  // each finding as grainmap-check prints it

@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <numeric>
 
+#include "tests/support/class_rows.h"
+
 namespace grainmap::plot {
 namespace {
 
-constexpr std::size_t kArenoso = 0;
-constexpr std::size_t kFrancoArenoso = 2;
-constexpr std::size_t kFranco = 3;
-constexpr std::size_t kLimoso = 4;
-constexpr std::size_t kFrancoLimoso = 5;
-constexpr std::size_t kArgiloso = 11;
+using namespace grainmap::testing;  // the class rows
 
 std::uint64_t total_count(const Marks& marks) {
   return std::accumulate(marks.marks.begin(), marks.marks.end(), std::uint64_t{0},

@@ -86,7 +86,7 @@ TEST(SampleTrace, PlainLinesAreTracedAsTheFullScanTracesThem) {
     for (std::size_t v = 0; v < scanned.size(); ++v) {
       EXPECT_EQ(scanned[v].kind, ScannedValue::Number) << line;
       EXPECT_FALSE(scanned[v].repeat) << line;
-      EXPECT_EQ(trace.values[v].form, TracedValue::Number) << line;
+      EXPECT_EQ(trace.values[v].kind, ScannedValue::Number) << line;
       EXPECT_EQ(std::bit_cast<std::uint32_t>(trace.values[v].value),
                 std::bit_cast<std::uint32_t>(scanned[v].value))
           << line;
@@ -115,13 +115,13 @@ Traced first_call(const std::string& text) {
 std::string forms_of(const SampleTrace& trace) {
   std::string text;
   for (std::size_t i = 0; i < trace.value_count; ++i) {
-    const TracedValue& value = trace.values[i];
+    const ScannedValue& value = trace.values[i];
     if (!text.empty()) text += ' ';
-    text += "N-T!"[value.form];
+    text += "-/NT!"[value.kind];
     text += std::to_string(value.line);
     if (value.repeat) text += 'r';
     if (value.second_of_repeat) text += '2';
-    if (value.form == TracedValue::Truth) text += ":" + value.truth_text;
+    if (value.kind == ScannedValue::Truth) text += ":" + trace.truth_texts[i];
   }
   if (trace.slash) text += " /";
   return text;

@@ -6,19 +6,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/support/class_rows.h"
 #include "texture/class_names.h"
 #include "texture/classify_texture.h"
 
 namespace grainmap {
 namespace {
 
-constexpr std::size_t kFranco = 3;
-constexpr std::size_t kLimoso = 4;
-constexpr std::size_t kFrancoLimoso = 5;
-constexpr std::size_t kFrancoArgiloLimoso = 6;
-constexpr std::size_t kFrancoArgilosoRow = 8;
-constexpr std::size_t kArgiloLimoso = 10;
-constexpr std::size_t kArgiloso = 11;
+using namespace grainmap::testing;  // the class rows
 
 ClassRows rows_of(std::initializer_list<std::size_t> rows) {
   ClassRows bits = 0;
@@ -31,7 +26,7 @@ TEST(LabelCut, ThePointsWhoseLabelsAreCut) {
   const BuiltLabel at_44_27 = build_label(class_memberships(44, 27));
   EXPECT_EQ(at_44_27.label.report_names(), "franco limoso/franco argilo limoso/franco");
   EXPECT_TRUE(at_44_27.cut.cut());
-  EXPECT_EQ(at_44_27.cut.cut_row, kFrancoArgilosoRow);
+  EXPECT_EQ(at_44_27.cut.cut_row, kFrancoArgiloso);
   EXPECT_EQ(at_44_27.cut.shown, "franco");
   EXPECT_EQ(at_44_27.cut.left_out, 0);
   EXPECT_EQ(class_name(at_44_27.cut.cut_row), "franco argiloso");
