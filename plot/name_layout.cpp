@@ -25,8 +25,7 @@ Vertex centroid_of(std::span<const Vertex> corners) {
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const Vertex& a = corners[i];
     const Vertex& b = corners[(i + 1) % corners.size()];
-    const double cross = static_cast<double>(a.sand) * static_cast<double>(b.clay) -
-                         static_cast<double>(b.sand) * static_cast<double>(a.clay);
+    const double cross = static_cast<double>(a.sand) * static_cast<double>(b.clay) - static_cast<double>(b.sand) * static_cast<double>(a.clay);
     twice_area += cross;
     sand += (static_cast<double>(a.sand) + static_cast<double>(b.sand)) * cross;
     clay += (static_cast<double>(a.clay) + static_cast<double>(b.clay)) * cross;
@@ -91,9 +90,12 @@ float squared_distance(const Vertex& a, const Vertex& b) {
 
 int svg_rotation(NameDirection direction) {
   switch (direction) {
-    case NameDirection::Horizontal: return 0;
-    case NameDirection::Upwards: return -90;
-    case NameDirection::Downhill: return 45;
+    case NameDirection::Horizontal:
+      return 0;
+    case NameDirection::Upwards:
+      return -90;
+    case NameDirection::Downhill:
+      return 45;
   }
   return 0;
 }

@@ -2,8 +2,6 @@
 //
 // The oracle for the sweeps is the C library's strtof, which rounds its whole input correctly;
 // it is given texts of at most 27 significant digits, where that is the rule here too.
-#include "driver/reader/number_conversion.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/reader/number_conversion.h"
 #include "driver/reader/number_text.h"
 
 namespace grainmap::testing {
@@ -56,40 +55,20 @@ void expect_bits(const Case (&cases)[N]) {
 
 TEST(ConvertNumber, FormsAndSigns) {
   const Case cases[] = {
-      {"40", 0x4220'0000},
-      {"0.1", 0x3DCC'CCCD},
-      {"-2.5", 0xC020'0000},
-      {"5e", 0x40A0'0000},
-      {"1.5+1", 0x4170'0000},
-      {"2-1", 0x3E4C'CCCD},
-      {"+.5", 0x3F00'0000},
-      {"-.5D-0", 0xBF00'0000},
-      {"1e+", 0x3F80'0000},
-      {"1.e1", 0x4120'0000},
-      {"4.5q1", 0x4234'0000},
-      {"1e0010", 0x5015'02F9},
+      {"40", 0x4220'0000},          {"0.1", 0x3DCC'CCCD},     {"-2.5", 0xC020'0000},
+      {"5e", 0x40A0'0000},          {"1.5+1", 0x4170'0000},   {"2-1", 0x3E4C'CCCD},
+      {"+.5", 0x3F00'0000},         {"-.5D-0", 0xBF00'0000},  {"1e+", 0x3F80'0000},
+      {"1.e1", 0x4120'0000},        {"4.5q1", 0x4234'0000},   {"1e0010", 0x5015'02F9},
       {"1e00000000038", 0x7E96'7699},
       // No nonzero digit: +0.0 whatever the sign and the exponent.
-      {"-0.0", 0x0000'0000},
-      {"+", 0},
-      {".", 0},
-      {"-", 0},
-      {"+-5", 0},
-      {"-0e99999", 0},
+      {"-0.0", 0x0000'0000},        {"+", 0},                 {".", 0},
+      {"-", 0},                     {"+-5", 0},               {"-0e99999", 0},
       // Characters after the exponent.
-      {"1e5.0", kOverflow},
-      {"1-2.5", kOverflow},
-      {"1e5-3", kOverflow},
-      {"1e+-5", kOverflow},
-      {"1+e5", kOverflow},
-      {"0e5.", kOverflow},
+      {"1e5.0", kOverflow},         {"1-2.5", kOverflow},     {"1e5-3", kOverflow},
+      {"1e+-5", kOverflow},         {"1+e5", kOverflow},      {"0e5.", kOverflow},
       // Exponents of more than four significant digits.
-      {"1e9999", kOverflow},
-      {"1e10000", kOverflow},
-      {"1e-10000", 0x0000'0000},
-      {"-1e-10000", 0x8000'0000},
-      {"-1e-50", 0x8000'0000},
-      {"1e-50", 0x0000'0000},
+      {"1e9999", kOverflow},        {"1e10000", kOverflow},   {"1e-10000", 0x0000'0000},
+      {"-1e-10000", 0x8000'0000},   {"-1e-50", 0x8000'0000},  {"1e-50", 0x0000'0000},
   };
   expect_bits(cases);
 }
@@ -185,8 +164,8 @@ TEST(ConvertNumber, AgreesWithCorrectRoundingOnRandomTexts) {
     text += digits.substr(0, static_cast<std::size_t>(point)) + "." +
             digits.substr(static_cast<std::size_t>(point)) + "e" + std::to_string(exponent);
     // The same value with one leading digit and 27 digits at most.
-    std::string oracle = std::string(negative ? "-" : "") + digits[0] + "." + digits.substr(1, 26) +
-                         "e" + std::to_string(exponent + point - 1);
+    std::string oracle = std::string(negative ? "-" : "") + digits[0] + "." +
+                         digits.substr(1, 26) + "e" + std::to_string(exponent + point - 1);
     ASSERT_EQ(converted_bits(text), strtof_bits(oracle)) << text;
   }
 }
@@ -249,8 +228,8 @@ TEST(NumberText, LexicalCheck) {
   for (const char* text : {"40", "+-4.5e-+", "", ".", "1d", "-q", "4.", "+++"}) {
     EXPECT_TRUE(passes_lexical_check(text)) << text;
   }
-  for (const char* text :
-       {"e5", "Q", "1..5", "1e2e3", "1e2d", "2O", "0x10", "4,5", "1 2", "inf", "4*"}) {
+  for (const char* text : {"e5", "Q", "1..5", "1e2e3", "1e2d", "2O", "0x10", "4,5", "1 2",
+                           "inf", "4*"}) {
     EXPECT_FALSE(passes_lexical_check(text)) << text;
   }
 }
@@ -263,8 +242,8 @@ TEST(NumberText, RepeatCount) {
   EXPECT_EQ(repeat_count("0000000000000000000003"), 3);
   EXPECT_EQ(repeat_count("2147483647"), 2147483647);
   EXPECT_EQ(repeat_count("-2147483648"), -2147483647 - 1);
-  for (const char* text :
-       {"2147483648", "-2147483649", "99999999999999999999", "1.5", "1e2", "+-2", "2-", "--"}) {
+  for (const char* text : {"2147483648", "-2147483649", "99999999999999999999", "1.5", "1e2",
+                           "+-2", "2-", "--"}) {
     EXPECT_EQ(repeat_count(text), std::nullopt) << text;
   }
 }
