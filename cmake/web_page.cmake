@@ -6,15 +6,24 @@
 set(GRAINMAP_EMSCRIPTEN_TOOLCHAIN
     /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
     CACHE FILEPATH "emscripten's CMake toolchain file, for grainmap.html")
-# Builds for the sanitizers and the fuzzer ship nothing.
-if(EXISTS "${GRAINMAP_EMSCRIPTEN_TOOLCHAIN}" AND NOT GRAINMAP_SANITIZE
-   AND NOT GRAINMAP_SANITIZE_THREAD AND NOT GRAINMAP_BUILD_FUZZ)
-  set(GRAINMAP_WEB_PAGE_DEFAULT ON)
+# AUTO looks for emscripten at every configure, so that a build tree configured before
+# emscripten was installed gains the page when it is configured again. Builds for the
+# sanitizers and the fuzzer ship nothing.
+unset(GRAINMAP_WEB_PAGE CACHE)  # an option of that name in older build trees: its value is stale
+set(GRAINMAP_WEB_PAGE_CHOICE AUTO CACHE STRING
+    "Build grainmap.html for the installation and the zip: ON, OFF or AUTO (where emscripten is)")
+set_property(CACHE GRAINMAP_WEB_PAGE_CHOICE PROPERTY STRINGS AUTO ON OFF)
+if(GRAINMAP_WEB_PAGE_CHOICE STREQUAL "AUTO")
+  if(EXISTS "${GRAINMAP_EMSCRIPTEN_TOOLCHAIN}" AND NOT GRAINMAP_SANITIZE
+     AND NOT GRAINMAP_SANITIZE_THREAD AND NOT GRAINMAP_BUILD_FUZZ)
+    set(GRAINMAP_WEB_PAGE ON)
+  else()
+    set(GRAINMAP_WEB_PAGE OFF)
+  endif()
 else()
-  set(GRAINMAP_WEB_PAGE_DEFAULT OFF)
+  set(GRAINMAP_WEB_PAGE ${GRAINMAP_WEB_PAGE_CHOICE})
 endif()
-option(GRAINMAP_WEB_PAGE "Build grainmap.html (needs emscripten) for the installation and the zip"
-       ${GRAINMAP_WEB_PAGE_DEFAULT})
+message(STATUS "grainmap.html for the installation: ${GRAINMAP_WEB_PAGE} (GRAINMAP_WEB_PAGE_CHOICE=${GRAINMAP_WEB_PAGE_CHOICE})")
 
 if(GRAINMAP_WEB_PAGE)
   include(ExternalProject)
