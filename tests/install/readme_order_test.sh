@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The README's order on a fresh machine: the first command configures and builds the programs
 # before the test command has installed emscripten; once emscripten is there, the install
-# section's commands build the page too and install it. emscripten "arrives" here as its CMake
-# toolchain file appearing where the build looks for it.
+# section's commands build the page too and install it. emscripten "arrives" here as a CMake
+# toolchain file (one that includes emscripten's own) appearing where the build looks for it.
 # Usage: readme_order_test.sh SOURCE_DIR EMSCRIPTEN_TOOLCHAIN
 set -euo pipefail
 source_dir=$1
@@ -21,7 +21,7 @@ if ! grep -q 'grainmap.html for the installation: OFF' "$work/configure.log"; th
   exit 1
 fi
 mkdir -p "$(dirname "$later")"
-ln -s "$toolchain" "$later"
+echo "include(\"$toolchain\")" >"$later"
 configure
 if ! grep -q 'grainmap.html for the installation: ON' "$work/configure.log"; then
   echo "FAIL: configuring again after emscripten arrived leaves the page off:"
