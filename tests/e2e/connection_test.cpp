@@ -25,6 +25,7 @@ void expect_normal_end(const RunResult& run, const Sandbox& sandbox, const std::
 }
 
 TEST(Connection, ReadsASampleFileTheUserMayOnlyRead) {
+  GRAINMAP_SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   Sandbox sandbox;
   sandbox.write("s.txt", "40 20\n");
   fs::permissions(sandbox.path("s.txt"), fs::perms::owner_read | fs::perms::others_read);
