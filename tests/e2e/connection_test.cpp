@@ -33,6 +33,17 @@ TEST(Connection, ReadsASampleFileTheUserMayOnlyRead) {
   expect_normal_end(run, sandbox, kOneReportLine);
 }
 
+// Permissions do not stop root: its run overwrites a read-only report as any other.
+TEST(Connection, OverwritesAReadOnlyReportAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the run is not root's";
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  sandbox.write("grainmap.out", "old report, longer than the new one\r\n");
+  fs::permissions(sandbox.path("grainmap.out"), fs::perms::owner_read | fs::perms::others_read);
+  const RunResult run = run_grainmap(sandbox, "s.txt\n");
+  expect_normal_end(run, sandbox, kOneReportLine);
+}
+
 TEST(Connection, TakesTheNameWithoutItsOuterBlanks) {
   Sandbox sandbox;
   sandbox.write("s.txt", "40 20\n");
