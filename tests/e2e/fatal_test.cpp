@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -512,24 +513,32 @@ class ShortFolder {
 };
 
 // Where the sandboxes lie must not change a verdict: the name-length cases again, this test
-// program run once for each length of TMPDIR from 5 to 80 characters with those cases alone.
+// program run once for each length of TMPDIR from 5 to 80 characters with those cases alone,
+// kSideBySide runs at a time.
 TEST(FatalReportNameLengthAnywhere, HoldsForEveryLengthOfTheTemporaryFolder) {
   constexpr std::size_t kShortest = 5;
   constexpr std::size_t kLongest = 80;
+  constexpr std::size_t kSideBySide = 4;
   const ShortFolder base;
   ASSERT_FALSE(base.path().empty()) << "no folder made in /tmp: " << std::strerror(errno);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string script;
+  std::array<std::string, kSideBySide> lanes;
   for (std::size_t length = kShortest; length <= kLongest; ++length) {
     const std::string folder = base.folder_of_length(length);
     ASSERT_EQ(folder.size(), length);
     // A skipped case says nothing: it counts as a failure here.
-    script += "TMPDIR='" + folder + "' '" + self +
-              "' --gtest_brief=1 --gtest_filter='AroundTheLimit/FatalReportNameLength.*'"
-              " >run.txt 2>&1 &&"
-              " ! grep -q SKIPPED run.txt || { echo 'TMPDIR=" +
-              folder + "':; cat run.txt; }\n";
+    const std::string output = "run-" + std::to_string(length) + ".txt";
+    lanes[length % kSideBySide] +=
+        "TMPDIR='" + folder + "' '" + self +
+        "' --gtest_brief=1 --gtest_filter='AroundTheLimit/FatalReportNameLength.*' >" + output +
+        " 2>&1 && ! grep -q SKIPPED " + output + " || { echo 'TMPDIR=" + folder + "':; cat " +
+        output + "; }\n";
   }
+  std::string script;
+  for (std::size_t lane = 0; lane < kSideBySide; ++lane) {
+    script += "(\n" + lanes[lane] + ") >lane-" + std::to_string(lane) + ".txt &\n";
+  }
+  script += "wait\ncat lane-*.txt\n";
   Sandbox sandbox;
   const RunResult run = run_shell(sandbox, script);
   EXPECT_EQ(run.out, "");
