@@ -35,7 +35,7 @@ inline std::size_t threads_for(std::size_t count) {
 class FirstFailure {
  public:
   void keep_current() noexcept {
-    if (!taken_.test_and_set(std::memory_order_relaxed)) failure_ = std::current_exception();
+    if (!taken_.exchange(true, std::memory_order_relaxed)) failure_ = std::current_exception();
   }
   // After every part has ended (the threads joined): throws the one kept, if any.
   void throw_kept() const {
@@ -43,7 +43,7 @@ class FirstFailure {
   }
 
  private:
-  std::atomic_flag taken_ = ATOMIC_FLAG_INIT;
+  std::atomic<bool> taken_{false};
   std::exception_ptr failure_;
 };
 
