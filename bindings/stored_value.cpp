@@ -27,7 +27,9 @@ float stored_as_its_text(Wide value) {
   const std::to_chars_result written = std::to_chars(text, text + kLongestText, value);
   const Conversion converted =
       convert_number(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
-  // A halfway point lies below the overflow threshold, which is itself no halfway point.
+  // The overflow threshold 2^128 - 2^103 is a halfway point too, between the largest float and
+  // 2^128, and its text may lie on or beyond it (a long double's shortest text does): the reader
+  // reports an overflow there, and the value is stored as the infinity of its sign.
   return converted.ok ? converted.value : std::copysign(kInfinity, static_cast<float>(value));
 }
 
@@ -45,12 +47,12 @@ FloatsAround floats_around(Wide value, float rounded) {
   return {rounded, std::nextafter(rounded, kInfinity)};
 }
 
-// Exact: the sum of two neighbouring floats has at most 25 significant bits.
-template <typename Wide>
-Wide halfway_between(FloatsAround around) {
-  if (std::isinf(around.above)) return static_cast<Wide>(around.below) + static_cast<Wide>(kHalfTopSpacing);
-  if (std::isinf(around.below)) return static_cast<Wide>(around.above) - static_cast<Wide>(kHalfTopSpacing);
-  return (static_cast<Wide>(around.below) + static_cast<Wide>(around.above)) / 2;
+// Exact in double: the sum of two neighbouring floats, and the largest float and 2^103, have at
+// most 25 significant bits. A long double is compared with it, never computed with.
+double halfway_between(FloatsAround around) {
+  if (std::isinf(around.above)) return static_cast<double>(around.below) + kHalfTopSpacing;
+  if (std::isinf(around.below)) return static_cast<double>(around.above) - kHalfTopSpacing;
+  return (static_cast<double>(around.below) + static_cast<double>(around.above)) / 2;
 }
 
 // `side`: where the number that `value` stands for lies beside it, which decides a halfway
@@ -60,7 +62,7 @@ float stored(Wide value, Side side) {
   const float rounded = static_cast<float>(value);
   if (static_cast<Wide>(rounded) == value || std::isnan(value)) return rounded;
   const FloatsAround around = floats_around(value, rounded);
-  const Wide halfway = halfway_between<Wide>(around);
+  const auto halfway = static_cast<Wide>(halfway_between(around));
   if (value < halfway) return around.below;
   if (value > halfway) return around.above;
   switch (side) {
@@ -98,7 +100,7 @@ float stored_value(long double value) { return stored(value, Side::On); }
 bool lies_halfway_between_floats(double value) {
   const float rounded = static_cast<float>(value);
   if (static_cast<double>(rounded) == value || std::isnan(value)) return false;
-  return value == halfway_between<double>(floats_around(value, rounded));
+  return value == halfway_between(floats_around(value, rounded));
 }
 
 float stored_value(double nearest, Side side) { return stored(nearest, side); }

@@ -17,9 +17,12 @@
 //     itself lies halfway between two floats, and then the side decides. A number exactly
 //     halfway is a double (every halfway point is one), stored as in 2.
 // Callers hold IEEE arithmetic (common/ieee_arithmetic.h) for the double arithmetic and the
-// reader. The long double arithmetic runs on the x87 unit, whose modes the guard leaves alone:
-// it takes whichever float the unit's rounding mode gives and finds the nearest one by exact
-// comparisons, so that mode does not matter.
+// reader. A long double is only converted and compared, never computed with: the halfway points
+// are computed in double, where they are exact. So the modes of the x87 unit (long double on
+// x86), which the guard leaves alone, do not matter: its rounding mode only decides which of the
+// two floats beside the value the conversion gives, the other is found from its bits, and
+// exact comparisons choose between them; its precision control rounds neither a conversion nor
+// a comparison.
 #pragma once
 
 namespace grainmap::bindings {

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <span>
 
+#include "common/unfused.h"
 #include "texture/inside_polygon.h"
 
 namespace grainmap::plot {
@@ -25,10 +26,11 @@ Vertex centroid_of(std::span<const Vertex> corners) {
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const Vertex& a = corners[i];
     const Vertex& b = corners[(i + 1) % corners.size()];
-    const double cross = static_cast<double>(a.sand) * static_cast<double>(b.clay) - static_cast<double>(b.sand) * static_cast<double>(a.clay);
+    const double cross = unfused(static_cast<double>(a.sand) * static_cast<double>(b.clay)) -
+                         unfused(static_cast<double>(b.sand) * static_cast<double>(a.clay));
     twice_area += cross;
-    sand += (static_cast<double>(a.sand) + static_cast<double>(b.sand)) * cross;
-    clay += (static_cast<double>(a.clay) + static_cast<double>(b.clay)) * cross;
+    sand += unfused((static_cast<double>(a.sand) + static_cast<double>(b.sand)) * cross);
+    clay += unfused((static_cast<double>(a.clay) + static_cast<double>(b.clay)) * cross);
   }
   return {static_cast<float>(sand / (3.0 * twice_area)),
           static_cast<float>(clay / (3.0 * twice_area))};
@@ -41,8 +43,8 @@ bool strictly_within(const NameBox& box, const Vertex& point) {
   for (std::size_t i = 0; i < box.size(); ++i) {
     const Vertex& a = box[i];
     const Vertex& b = box[(i + 1) % box.size()];
-    const float cross =
-        (b.sand - a.sand) * (point.clay - a.clay) - (b.clay - a.clay) * (point.sand - a.sand);
+    const float cross = unfused((b.sand - a.sand) * (point.clay - a.clay)) -
+                        unfused((b.clay - a.clay) * (point.sand - a.sand));
     if (cross == 0.0f) return false;
     if (cross > 0.0f) ++left_turns;
   }
@@ -83,7 +85,7 @@ Bounds bounds_of(std::span<const Vertex> corners) {
 float squared_distance(const Vertex& a, const Vertex& b) {
   const float sand = a.sand - b.sand;
   const float clay = a.clay - b.clay;
-  return sand * sand + clay * clay;
+  return unfused(sand * sand) + unfused(clay * clay);
 }
 
 }  // namespace
@@ -102,15 +104,17 @@ int svg_rotation(NameDirection direction) {
 
 NameBox name_box(std::size_t characters, const NamePlace& place) {
   const float length =
-      (static_cast<float>(characters) * kNameCharWidth + kNameMargin) * place.font_size;
+      (unfused(static_cast<float>(characters) * kNameCharWidth) + kNameMargin) * place.font_size;
   const float thickness = kNameBoxHeight * place.font_size;
   // Along the text and across it, in the plane (clay grows upwards, the screen's y downwards).
   const double angle = -svg_rotation(place.direction) * std::numbers::pi / 180.0;
   const Vertex along{static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
   const Vertex across{-along.clay, along.sand};
   const auto corner = [&](float ahead, float aside) {
-    return Vertex{place.centre.sand + (along.sand * ahead + across.sand * aside) / 2.0f,
-                  place.centre.clay + (along.clay * ahead + across.clay * aside) / 2.0f};
+    // The halving too: a compiler may multiply by 0.5 instead, a product it could fuse.
+    const auto half_of = [](float a, float b) { return unfused((unfused(a) + unfused(b)) / 2.0f); };
+    return Vertex{place.centre.sand + half_of(along.sand * ahead, across.sand * aside),
+                  place.centre.clay + half_of(along.clay * ahead, across.clay * aside)};
   };
   return {corner(-length, -thickness), corner(length, -thickness), corner(length, thickness),
           corner(-length, thickness)};
@@ -129,11 +133,12 @@ NamePlace place_class_name(const TextureClass& texture_class) {
       float best_distance = std::numeric_limits<float>::max();
       for (int i = 0; i <= sand_steps; ++i) {
         for (int j = 0; j <= clay_steps; ++j) {
-          const NamePlace candidate{{bounds.low.sand + static_cast<float>(i) * kCentreStep,
-                                     bounds.low.clay + static_cast<float>(j) * kCentreStep},
-                                    font_size,
-                                    direction,
-                                    true};
+          const NamePlace candidate{
+              {bounds.low.sand + unfused(static_cast<float>(i) * kCentreStep),
+               bounds.low.clay + unfused(static_cast<float>(j) * kCentreStep)},
+              font_size,
+              direction,
+              true};
           const float distance = squared_distance(candidate.centre, centroid);
           if (distance < best_distance && box_fits(corners, name_box(characters, candidate))) {
             best = candidate;

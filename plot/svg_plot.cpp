@@ -5,11 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 
+#include "common/unfused.h"
 #include "plot/class_colours.h"
 #include "plot/name_layout.h"
+#include "plot/svg_number.h"
 #include "plot/xml_text.h"
 #include "texture/class_names.h"
 
@@ -38,24 +39,8 @@ std::string_view name_of(std::size_t class_index) {
   return class_index == kUnknownClass ? kUnknownTextureName : class_name(class_index);
 }
 
-// At most two decimals, without trailing zeros: positions to 1/600 of the plane. The digits are
-// printf's "%.2f" in the C locale (no program sets another), which is what std::to_chars with a
-// precision is defined to give; the WebAssembly build's C++ library has no floating-point
-// to_chars. Both C libraries round the exact value, a tie to even. A number longer than
-// kLongestNumber characters is drawn as 0.
-constexpr std::size_t kLongestNumber = 32;
-
-void append_number(std::string& out, double value) {
-  std::array<char, kLongestNumber + 1> text;
-  const int length = std::snprintf(text.data(), text.size(), "%.2f", value);
-  const bool fits = length >= 0 && static_cast<std::size_t>(length) <= kLongestNumber;
-  std::string_view digits =
-      fits ? std::string_view(text.data(), static_cast<std::size_t>(length)) : "0";
-  while (digits.ends_with('0')) digits.remove_suffix(1);
-  if (digits.ends_with('.')) digits.remove_suffix(1);
-  if (digits == "-0") digits = "0";
-  out += digits;
-}
+// At most two decimals, without trailing zeros: positions to 1/600 of the plane.
+void append_number(std::string& out, double value) { append_svg_number(out, value); }
 
 void append_count(std::string& out, std::uint64_t count) {
   std::array<char, 24> text;
@@ -63,8 +48,9 @@ void append_count(std::string& out, std::uint64_t count) {
   out.append(text.data(), result.ptr);
 }
 
-double x_of(double sand) { return kPlaneLeft + sand * kPixelsPerPercent; }
-double y_of(double clay) { return kPlaneBottom - clay * kPixelsPerPercent; }
+// Each product rounded on its own, in any build (common/unfused.h).
+double x_of(double sand) { return kPlaneLeft + unfused(sand * kPixelsPerPercent); }
+double y_of(double clay) { return kPlaneBottom - unfused(clay * kPixelsPerPercent); }
 // Sample and vertex coordinates are floats; the picture is drawn in double.
 double x_of_float(float sand) { return x_of(static_cast<double>(sand)); }
 double y_of_float(float clay) { return y_of(static_cast<double>(clay)); }
@@ -223,7 +209,7 @@ float radius_of(const Mark& mark, const Marks& marks, std::uint64_t largest_coun
       std::max(kLargestGroupRadius, kLargestGroupRadiusPerCell * marks.cell * kPixelsPerPercent);
   const double share = static_cast<double>(mark.count) / static_cast<double>(largest_count);
   return kSmallestGroupRadius +
-         (largest - kSmallestGroupRadius) * static_cast<float>(std::sqrt(share));
+         unfused((largest - kSmallestGroupRadius) * static_cast<float>(std::sqrt(share)));
 }
 
 void append_dot(std::string& out, const Mark& mark, float radius) {

@@ -15,6 +15,15 @@ if ! R CMD INSTALL --library="$work/library" "$tarball" > "$work/install.log" 2>
   exit 1
 fi
 grep '^grainmap: ' "$work/install.log"  # the compiler and the options configure chose
+# The package exports R's entry points, never the host's fault seam, which only tests may arm:
+# the dynamic symbols of the installed object.
+seams=$(nm -D --defined-only "$work/library/grainmap/libs/grainmap.so" | c++filt |
+        grep 'grainmap::host::' || true)
+if [ -n "$seams" ]; then
+  echo "the installed package exports the host's own symbols:"
+  echo "$seams"
+  exit 1
+fi
 cd "$tests"
 GRAINMAP_LIBRARY="$work/library" Rscript -e '
 .libPaths(c(Sys.getenv("GRAINMAP_LIBRARY"), .libPaths()))

@@ -2,7 +2,8 @@
 //
 // The checks take nothing from the rest of the table's users. What they hold the table to:
 //  1. Every vertex lies in the texture triangle: sand >= 0, clay >= 0, sand + clay <= 100; the
-//     unused vertex slots hold (0, 0).
+//     unused vertex slots hold (0, 0); every class has 3 to kMaxClassVertices vertices; the two
+//     sand coordinates that are no whole number are the floats 0x4256F5C3 and 0x424ED70A.
 //  2. The classes tile the triangle: their areas (shoelace formula) sum to the triangle's 5000
 //     plus the area of the overlap along (46, 54) - (51.71, 40) - (53.74, 35) - (57, 27), where
 //     "argiloso" and "franco argiloso" reach over the left edges of "argilo arenoso" and
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/bit_cast.h"
 #include "texture/class_table.h"
 
 namespace grainmap {
@@ -46,6 +48,12 @@ constexpr bool every_vertex_in_triangle() {
 
 static_assert(every_vertex_in_triangle(),
               "every vertex lies in the texture triangle, every unused slot is (0, 0)");
+
+// The two coordinates that are no whole number, in the rows that use them, bit for bit.
+static_assert(bit_cast<std::uint32_t>(kTextureClasses[7].vertices[2].sand) == 0x4256F5C3u,
+              "franco argilo arenoso's third vertex lies at the float 53.74");
+static_assert(bit_cast<std::uint32_t>(kTextureClasses[8].vertices[2].sand) == 0x424ED70Au,
+              "franco argiloso's third vertex lies at the float 51.71");
 
 // The polygon's area by the shoelace formula, whatever its orientation.
 constexpr double polygon_area(std::span<const Vertex> vertices) {

@@ -802,21 +802,29 @@ class ReadSamples(unittest.TestCase):
     def test_a_file_the_user_may_not_read(self):
         with tempfile.TemporaryDirectory() as work:
             os.chmod(work, 0o755)
-            forbidden = os.path.join(work, "forbidden.txt")
-            pathlib.Path(forbidden).write_bytes(b"40 20\n")
-            os.chmod(forbidden, 0)
+            pathlib.Path(work, "readable.txt").write_bytes(b"40 20\n")
+            pathlib.Path(work, "forbidden.txt").write_bytes(b"40 20\n")
+            os.chmod(os.path.join(work, "forbidden.txt"), 0)
             # Root reads whatever the permission bits say: the check drops to another user.
+            # The names are relative to the folder, entered before: that user may be unable to
+            # enter a folder above it (a temporary folder in root's 0700 home), and the refusal
+            # must be the file's own, as the file beside it, which that user reads, shows.
             as_root = os.geteuid() == 0
+            before = os.getcwd()
+            os.chdir(work)
             if as_root:
                 os.setegid(UNPRIVILEGED_ID)
                 os.seteuid(UNPRIVILEGED_ID)
             try:
+                readable = grainmap.read_samples("readable.txt")
                 with self.assertRaises(PermissionError) as raised:
-                    grainmap.read_samples(forbidden)
+                    grainmap.read_samples("forbidden.txt")
             finally:
                 if as_root:
                     os.seteuid(0)
                     os.setegid(0)
+                os.chdir(before)
+            self.assertEqual(readable.ok.tolist(), [True])
             self.assertEqual(raised.exception.errno, errno.EACCES)
 
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -65,6 +66,26 @@ TEST(ShareAmongThreads, WorksEveryElementExactlyOnce) {
       ADD_FAILURE() << "count " << count << ": element " << (not_once - visits.begin())
                     << " worked " << *not_once << " times";
     }
+  }
+}
+
+// An allocation that failed in a worker thread once ended the process. From any part, a
+// worker's or the caller's, it reaches the caller as itself once every thread has ended, and
+// the other parts are worked all the same.
+TEST(ShareAmongThreads, GivesTheCallerAnAllocationFailureOfAnyPart) {
+  const std::size_t parts = threads_for(kManyElements);
+  const auto part_begin = [parts](std::size_t part) {
+    return part == parts ? kManyElements : kManyElements / parts * part;
+  };
+  for (std::size_t failing = 0; failing < parts; ++failing) {
+    std::atomic<std::size_t> worked{0};
+    const auto work = [&](std::size_t begin, std::size_t end) {
+      if (begin == part_begin(failing)) throw std::bad_alloc();
+      worked += end - begin;
+    };
+    EXPECT_THROW(share_among_threads(kManyElements, work), std::bad_alloc) << "part " << failing;
+    EXPECT_EQ(worked.load(), kManyElements - (part_begin(failing + 1) - part_begin(failing)))
+        << "part " << failing;
   }
 }
 

@@ -154,6 +154,7 @@ TEST_F(CheckRun, FilesThatCannotBeReadGiveTheHostsReasonAndTheOthersAreStillChec
 }
 
 TEST_F(CheckRun, AFileTheUserMayNotReadGivesPermissionDenied) {
+  GRAINMAP_SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   sandbox_.write("secret.txt", "40 20\n");
   std::filesystem::permissions(sandbox_.path("secret.txt"), std::filesystem::perms::none);
   before_ = names_in(sandbox_);

@@ -25,10 +25,22 @@ void expect_normal_end(const RunResult& run, const Sandbox& sandbox, const std::
 }
 
 TEST(Connection, ReadsASampleFileTheUserMayOnlyRead) {
+  GRAINMAP_SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   Sandbox sandbox;
   sandbox.write("s.txt", "40 20\n");
   fs::permissions(sandbox.path("s.txt"), fs::perms::owner_read | fs::perms::others_read);
   const RunResult run = run_grainmap(sandbox, "s.txt\n", {.as_unprivileged = true});
+  expect_normal_end(run, sandbox, kOneReportLine);
+}
+
+// Permissions do not stop root: its run overwrites a read-only report as any other.
+TEST(Connection, OverwritesAReadOnlyReportAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the run is not root's";
+  Sandbox sandbox;
+  sandbox.write("s.txt", "40 20\n");
+  sandbox.write("grainmap.out", "old report, longer than the new one\r\n");
+  fs::permissions(sandbox.path("grainmap.out"), fs::perms::owner_read | fs::perms::others_read);
+  const RunResult run = run_grainmap(sandbox, "s.txt\n");
   expect_normal_end(run, sandbox, kOneReportLine);
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -305,6 +306,7 @@ class FatalReport : public ::testing::TestWithParam<FatalCase> {};
 
 TEST_P(FatalReport, GivesItsReportAndStatus) {
   const FatalCase& c = GetParam();
+  if (c.options.as_unprivileged) GRAINMAP_SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   Sandbox sandbox;
   const KeptOpen held = c.prepare(sandbox);
   const RunResult run = run_grainmap(sandbox, c.input, c.options);
@@ -401,23 +403,27 @@ INSTANTIATE_TEST_SUITE_P(
                                kUnknownLine, kUnknownWarning}));
 
 // A full disk in the middle of a line once left the head of that line in grainmap.out; a line
-// is in the file whole or not at all. The limit is where the disk is full.
+// is in the file whole or not at all. The limit is where the disk is full. A first line of which
+// nothing could be written leaves the old report as it was: the file is cut only after a write.
 class FullDiskInsideALine : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(FullDiskInsideALine, KeepsOnlyTheWholeLinesBeforeIt) {
   const std::size_t limit = GetParam();
+  const std::string old_report(200, 'x');
   Sandbox sandbox;
   sandbox.write("s.txt", "40 20\n45 27\n40 20\n");
-  sandbox.write("grainmap.out", std::string(200, 'x'));
+  sandbox.write("grainmap.out", old_report);
   const RunResult run = run_grainmap(sandbox, "s.txt\n", {.file_size_limit = limit});
   expect_report_file_too_large(run, sandbox);
-  EXPECT_EQ(sandbox.read("grainmap.out"), limit < kFirstLine.size() ? "" : kFirstLine);
+  EXPECT_EQ(sandbox.read("grainmap.out"), limit == 0                  ? old_report
+                                          : limit < kFirstLine.size() ? ""
+                                                                      : kFirstLine);
 }
 
-// Inside the first line (over the old content; all but its LF), and inside the second (its
-// first byte; its CR).
+// Before the first line's first byte; inside the first line (over the old content; all but its
+// LF), and inside the second (its first byte; its CR).
 INSTANTIATE_TEST_SUITE_P(Limits, FullDiskInsideALine,
-                         ::testing::Values(1, kFirstLine.size() - 1, kFirstLine.size() + 1,
+                         ::testing::Values(0, 1, kFirstLine.size() - 1, kFirstLine.size() + 1,
                                            kFirstLine.size() + 50));
 
 // Console output redirected to a file keeps whole records too when the disk fills inside one.
@@ -439,6 +445,7 @@ TEST(FullDiskInsideARecord, KeepsOnlyTheWholeConsoleRecordsBeforeIt) {
 
 // A report that cannot be written is lost; the status stays, and no file receives it instead.
 TEST(FatalReportLost, KeepsTheStatusAndLeavesTheFilesAlone) {
+  GRAINMAP_SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   Sandbox sandbox;
   a_sample(sandbox);
   a_read_only_report(sandbox);
@@ -474,6 +481,69 @@ TEST_P(FatalReportNameLength, ShowsTheAbsolutePathOnlyBelow256Characters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundTheLimit, FatalReportNameLength, ::testing::Values(255, 256, 257));
+
+// A fresh folder of /tmp with a short name ("/tmp/" and six characters), removed with all in it.
+class ShortFolder {
+ public:
+  ShortFolder() {
+    std::string pattern = "/tmp/XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ShortFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  ShortFolder(const ShortFolder&) = delete;
+  ShortFolder& operator=(const ShortFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // A folder named by `length` characters: below this folder's own length, /tmp and slashes;
+  // from it on, this folder, a slash and a folder below it.
+  std::string folder_of_length(std::size_t length) const {
+    if (length < path_.size()) return "/tmp" + std::string(length - 4, '/');
+    if (length <= path_.size() + 1) return path_ + std::string(length - path_.size(), '/');
+    const std::string below = path_ + "/" + std::string(length - path_.size() - 1, 't');
+    fs::create_directory(below);
+    return below;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Where the sandboxes lie must not change a verdict: the name-length cases again, this test
+// program run once for each length of TMPDIR from 5 to 80 characters with those cases alone,
+// kSideBySide runs at a time.
+TEST(FatalReportNameLengthAnywhere, HoldsForEveryLengthOfTheTemporaryFolder) {
+  constexpr std::size_t kShortest = 5;
+  constexpr std::size_t kLongest = 80;
+  constexpr std::size_t kSideBySide = 4;
+  const ShortFolder base;
+  ASSERT_FALSE(base.path().empty()) << "no folder made in /tmp: " << std::strerror(errno);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::array<std::string, kSideBySide> lanes;
+  for (std::size_t length = kShortest; length <= kLongest; ++length) {
+    const std::string folder = base.folder_of_length(length);
+    ASSERT_EQ(folder.size(), length);
+    // A skipped case says nothing: it counts as a failure here.
+    const std::string output = "run-" + std::to_string(length) + ".txt";
+    lanes[length % kSideBySide] +=
+        "TMPDIR='" + folder + "' '" + self +
+        "' --gtest_brief=1 --gtest_filter='AroundTheLimit/FatalReportNameLength.*' >" + output +
+        " 2>&1 && ! grep -q SKIPPED " + output + " || { echo 'TMPDIR=" + folder + "':; cat " +
+        output + "; }\n";
+  }
+  std::string script;
+  for (std::size_t lane = 0; lane < kSideBySide; ++lane) {
+    script += "(\n" + lanes[lane] + ") >lane-" + std::to_string(lane) + ".txt &\n";
+  }
+  script += "wait\ncat lane-*.txt\n";
+  Sandbox sandbox;
+  const RunResult run = run_shell(sandbox, script);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+}
 
 // A routine's code in the program file, as its symbol table gives it.
 struct Routine {

@@ -150,8 +150,13 @@ def main():
                    "file://" + svg_path]
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")
-        subprocess.run(command, check=True, timeout=240, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Chromium makes its lock socket in a folder of TMPDIR, and a socket's path holds at
+        # most 107 bytes: a TMPDIR of more than about 60 characters makes it abort. It gets a
+        # short temporary folder of its own, in /tmp, whatever TMPDIR is.
+        with tempfile.TemporaryDirectory(prefix="grainmap-", dir="/tmp") as scratch:
+            subprocess.run(command, check=True, timeout=240, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           env=dict(os.environ, TMPDIR=scratch))
         with open(screenshot, "rb") as png:
             pixels = decode_png(png.read())
         if len(pixels) != height or len(pixels[0]) != width:

@@ -111,6 +111,12 @@ TEST(ReadSample, NullValuesBetweenCommas) {
       {"40\n,\n20\n", {ok(40, 20), kEnd}},
       {"40,\n,20\n", {ok(40, 0), kEnd}},
       {"40 ,\n\n  ,20\n", {ok(40, 0), kEnd}},
+      // A line that ends in a comma has given the next value its separator, also where that
+      // comma was itself the null first value (the call's first item, or a repeat's): a comma
+      // that opens a later line then makes the second value null too.
+      {",\n,20\n", {ok(0, 0), kEnd}},
+      {",\n\n,20\n", {ok(0, 0), kEnd}},
+      {"1*,\n,20\n", {ok(0, 0), kEnd}},
   });
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -69,7 +70,11 @@ std::string Sandbox::make_directory_of_length(std::size_t length) const {
   std::string directory;
   while (directory.size() < length) {
     if (!directory.empty()) directory += '/';
-    directory.append(std::min(kLongestComponent, length - directory.size()), 'd');
+    std::size_t component = std::min(kLongestComponent, length - directory.size());
+    // Never a single character left for a slash alone: the name would end in "/", and a name
+    // built on it would hold a "//" that no absolute path the program forms has.
+    if (length - directory.size() - component == 1) --component;
+    directory.append(component, 'd');
   }
   fs::create_directories(path(directory));
   return directory;
@@ -81,12 +86,76 @@ std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }
 
 std::string grainmap_check_executable() { return GRAINMAP_CHECK_EXECUTABLE; }
 
-void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit) {
+namespace {
+
+// A copy of a program for the unprivileged user: its descriptor, or why there is none.
+struct UnprivilegedCopy {
+  int descriptor = -1;
+  std::string why_not;
+};
+
+UnprivilegedCopy copy_for_the_unprivileged_user(const std::string& program) {
+  const fs::path original(program);
+  std::string folder = (original.parent_path() / "unprivileged-copy-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    return {-1, "no copy of " + program + " for the unprivileged user can be made in " +
+                    original.parent_path().string() + ": " + std::strerror(errno)};
+  }
+  const fs::path copy = fs::path(folder) / original.filename();
+  std::error_code failed;
+  fs::copy_file(original, copy, failed);
+  if (!failed) {
+    fs::permissions(copy,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    failed);
+  }
+  const int descriptor = failed ? -1 : ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string reason = failed ? failed.message() : std::strerror(errno);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  if (descriptor < 0) {
+    return {-1, "no copy of " + program + " for the unprivileged user can be made in " + folder +
+                    ": " + reason};
+  }
+  return {descriptor, {}};
+}
+
+// Made once for each program, kept open for the life of the test process.
+const UnprivilegedCopy& unprivileged_copy(const std::string& program) {
+  static std::map<std::string, UnprivilegedCopy> copies;
+  const auto [at, added] = copies.try_emplace(program);
+  if (added) at->second = copy_for_the_unprivileged_user(program);
+  return at->second;
+}
+
+bool drops_privileges() { return ::geteuid() == 0; }
+
+}  // namespace
+
+std::optional<std::string> why_no_unprivileged_run() {
+  if (!drops_privileges()) return std::nullopt;
+  for (const std::string& program :
+       {grainmap_executable(), grainmap_plot_executable(), grainmap_check_executable(),
+        std::string(GRAINMAP_WITH_FAULTS_EXECUTABLE)}) {
+    const UnprivilegedCopy& copy = unprivileged_copy(program);
+    if (copy.descriptor < 0) return copy.why_not;
+  }
+  return std::nullopt;
+}
+
+void prepare_child(const Sandbox& sandbox, bool as_unprivileged,
+                   std::optional<unsigned long> file_size_limit, int program) {
   const pid_t test_process = ::getppid();
-  // Only the standard streams pass to the program, whatever the test runner left open.
-  ::close_range(STDERR_FILENO + 1, ~0u, 0);
+  // Only the standard streams (and the program to run) pass on, whatever the test runner left
+  // open.
+  if (program >= 0 && program != kProgramDescriptor &&
+      ::dup3(program, kProgramDescriptor, O_CLOEXEC) < 0) {
+    ::_exit(126);
+  }
+  ::close_range(program >= 0 ? kProgramDescriptor + 1 : STDERR_FILENO + 1, ~0u, 0);
   if (::chdir(sandbox.dir().c_str()) != 0) ::_exit(126);
-  if (as_unprivileged && ::geteuid() == 0) {
+  if (as_unprivileged && drops_privileges()) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
         ::setuid(kUnprivilegedId) != 0) {
       ::_exit(126);
@@ -99,10 +168,10 @@ void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long f
   for (const int signal : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
   // A limit of the test's own makes the write fail; the default one ends the program with
   // SIGXFSZ, which check_file_size reports.
-  const rlimit limit{file_size_limit != 0 ? file_size_limit : kDefaultFileSizeLimit,
-                     file_size_limit != 0 ? file_size_limit : kDefaultFileSizeLimit};
+  const rlim_t largest = file_size_limit.value_or(kDefaultFileSizeLimit);
+  const rlimit limit{largest, largest};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-  if (file_size_limit != 0) std::signal(SIGXFSZ, SIG_IGN);
+  if (file_size_limit) std::signal(SIGXFSZ, SIG_IGN);
   // Set last: a change of user clears it. A test process already gone leaves nobody to wait.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test_process) ::_exit(126);
 }
@@ -142,24 +211,35 @@ void check_file_size(std::string_view program, const RunResult& result) {
   }
 }
 
-void exec_grainmap(const char* host_faults) {
-  if (host_faults != nullptr) ::setenv("GRAINMAP_HOST_FAULTS", host_faults, 1);
-  const std::string program =
-      host_faults == nullptr ? grainmap_executable() : GRAINMAP_WITH_FAULTS_EXECUTABLE;
-  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  ::execv(program.c_str(), argv);
-  ::_exit(127);
-}
-
 namespace {
 
-[[noreturn]] void exec_program(const std::vector<std::string>& command) {
+// The path of grainmap, or of its build with host faults armed.
+std::string grainmap_program(const char* host_faults) {
+  return host_faults == nullptr ? grainmap_executable() : GRAINMAP_WITH_FAULTS_EXECUTABLE;
+}
+
+// `command`'s first word names the program; it runs through kProgramDescriptor when
+// `by_descriptor`.
+[[noreturn]] void exec_program(const std::vector<std::string>& command, bool by_descriptor) {
   std::vector<char*> argv;
   for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  ::execv(argv.front(), argv.data());
+  if (by_descriptor) {
+    ::fexecve(kProgramDescriptor, argv.data(), environ);
+  } else {
+    ::execv(argv.front(), argv.data());
+  }
   ::_exit(127);
 }
+
+}  // namespace
+
+void exec_grainmap(const char* host_faults, bool by_descriptor) {
+  if (host_faults != nullptr) ::setenv("GRAINMAP_HOST_FAULTS", host_faults, 1);
+  exec_program({grainmap_program(host_faults)}, by_descriptor);
+}
+
+namespace {
 
 void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput where) {
   switch (where) {
@@ -185,9 +265,10 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
   }
 }
 
-// `command` empty: grainmap itself.
+// `command` empty: grainmap itself. `program`: a descriptor of the program to run, or -1.
 [[noreturn]] void exec_child(const Sandbox& sandbox, int in, int out, int err,
-                             const RunOptions& options, const std::vector<std::string>& command) {
+                             const RunOptions& options, const std::vector<std::string>& command,
+                             int program) {
   if (options.close_stdin) {
     ::close(STDIN_FILENO);
   } else {
@@ -201,7 +282,7 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
   }
   // A group of its own, so that a deadline can kill a whole pipeline.
   ::setpgid(0, 0);
-  prepare_child(sandbox, options.as_unprivileged, options.file_size_limit);
+  prepare_child(sandbox, options.as_unprivileged, options.file_size_limit, program);
   if (options.working_directory != nullptr && ::chdir(options.working_directory) != 0) {
     ::_exit(126);
   }
@@ -209,8 +290,20 @@ void redirect_standard_output(const Sandbox& sandbox, int out, StandardOutput wh
     const rlimit limit{options.open_file_limit, options.open_file_limit};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
-  if (command.empty()) exec_grainmap(options.host_faults);
-  exec_program(command);
+  if (command.empty()) exec_grainmap(options.host_faults, program >= 0);
+  exec_program(command, program >= 0);
+}
+
+// For an unprivileged run as root: the descriptor of the program's copy; -1 otherwise.
+int program_descriptor(const RunOptions& options, const std::vector<std::string>& command) {
+  if (!options.as_unprivileged || !drops_privileges()) return -1;
+  const std::string program =
+      command.empty() ? grainmap_program(options.host_faults) : command.front();
+  const UnprivilegedCopy& copy = unprivileged_copy(program);
+  if (copy.descriptor < 0) {
+    ADD_FAILURE() << copy.why_not << " (GRAINMAP_SKIP_WITHOUT_UNPRIVILEGED_RUNS skips the test)";
+  }
+  return copy.descriptor;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -330,9 +423,10 @@ Started start_program(const Sandbox& sandbox, const RunOptions& options,
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  const int program = program_descriptor(options, command);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) exec_child(sandbox, in[0], out[1], err[1], options, command);
+  if (child == 0) exec_child(sandbox, in[0], out[1], err[1], options, command, program);
   ::setpgid(child, child);  // as the child does, whichever comes first
   ::close(in[0]);
   ::close(out[1]);

@@ -9,6 +9,7 @@
 // says which bound was hit.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -66,13 +67,16 @@ enum class StandardOutput { Pipe, Closed, Full, OldFile, ReaderGone };
 inline constexpr const char* kOldOutputFile = "console.txt";
 
 struct RunOptions {
-  bool close_stdin = false;      // standard input closed instead of a pipe
-  bool as_unprivileged = false;  // drop to an unprivileged user first (the tests run as root in CI)
+  bool close_stdin = false;  // standard input closed instead of a pipe
+  // Drop to an unprivileged user first (the tests run as root in CI); a test that asks for it
+  // begins with GRAINMAP_SKIP_WITHOUT_UNPRIVILEGED_RUNS().
+  bool as_unprivileged = false;
   StandardOutput standard_output = StandardOutput::Pipe;
   bool close_stderr = false;  // standard error closed instead of a pipe
-  // When not 0: the largest file the program may write, in bytes; a write beyond it fails.
-  // When 0: kDefaultFileSizeLimit, and a write beyond it ends the program and fails the test.
-  unsigned long file_size_limit = 0;
+  // When given: the largest file the program may write, in bytes (0 too); a write beyond it
+  // fails. When not: kDefaultFileSizeLimit, and a write beyond it ends the program and fails
+  // the test.
+  std::optional<unsigned long> file_size_limit{};
   // When not 0: how many files the program may hold open, its standard streams included.
   unsigned long open_file_limit = 0;
   // When not null: the build of grainmap with these host faults armed
@@ -135,13 +139,37 @@ RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits
 RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              RunOptions options = {});
 
-// In a child about to run the program: only the standard streams stay open, the current
-// directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
-// fails), the console-event signals and SIGPIPE have their default actions and are not
-// blocked, whatever the test runner inherited or set for itself, files are held to
-// `file_size_limit` (0: kDefaultFileSizeLimit, see RunOptions), and the program dies with the
-// test process.
-void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit);
+// Runs as the unprivileged user reach the program wherever the build tree lies, under a folder
+// that user may not enter too (a clone in root's 0700 home, or under `mktemp -d`): the test
+// process, as root, makes a copy of the program that anyone may run, beside the program (on a
+// file system that runs programs), opens it and removes it at once; the child runs it through
+// that descriptor, so no folder on any path needs to be open to the user. The copy's name is the
+// program's, as its stack trace shows it. The working directory, set before the user changes,
+// needs no path either: the program opens its files by their names relative to it.
+//
+// Why no program can run as the unprivileged user here (the copy could not be made: the folder
+// and the reason), or nothing when it can; as anyone but root the runs keep the user they have.
+std::optional<std::string> why_no_unprivileged_run();
+
+// Skips the test, with the reason, where no program can run as the unprivileged user.
+#define GRAINMAP_SKIP_WITHOUT_UNPRIVILEGED_RUNS()             \
+  do {                                                        \
+    if (const std::optional<std::string> grainmap_why_not =   \
+            ::grainmap::testing::why_no_unprivileged_run()) { \
+      GTEST_SKIP() << *grainmap_why_not;                      \
+    }                                                         \
+  } while (false)
+
+// In a child about to run the program: only the standard streams stay open (and `program`, a
+// descriptor of the program to run, when it is not -1: moved to kProgramDescriptor, closed by
+// the program's start), the current directory is the sandbox, the user the unprivileged one when
+// asked for (exits 126 when that fails), the console-event signals and SIGPIPE have their
+// default actions and are not blocked, whatever the test runner inherited or set for itself,
+// files are held to `file_size_limit` (none given: kDefaultFileSizeLimit, see RunOptions), and
+// the program dies with the test process.
+void prepare_child(const Sandbox& sandbox, bool as_unprivileged,
+                   std::optional<unsigned long> file_size_limit, int program = -1);
+inline constexpr int kProgramDescriptor = 3;
 
 // How `child` ended, "exit status 0" or "signal 6 (Aborted)", without reaping it; nothing
 // while it runs.
@@ -159,8 +187,9 @@ void stop_run(pid_t child, std::string_view program, const std::string& what, Ru
 void check_file_size(std::string_view program, const RunResult& result);
 
 // Runs the program in the calling (child) process, with host faults armed when `host_faults` is
-// not empty; never returns.
-[[noreturn]] void exec_grainmap(const char* host_faults = nullptr);
+// not empty, through kProgramDescriptor when `by_descriptor` (see prepare_child); never
+// returns.
+[[noreturn]] void exec_grainmap(const char* host_faults = nullptr, bool by_descriptor = false);
 
 // The paths of the built programs.
 std::string grainmap_executable();

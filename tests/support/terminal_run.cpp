@@ -78,7 +78,7 @@ void refuse_unshare() {
 // In the child: grainmap itself, with standard error on `errors`.
 [[noreturn]] void exec_program(const Sandbox& sandbox, const ConsoleOptions& options, int errors) {
   ::dup2(errors, STDERR_FILENO);
-  prepare_child(sandbox, false, 0);
+  prepare_child(sandbox, false, std::nullopt);
   for (const int signal : options.ignored) std::signal(signal, SIG_IGN);
   if (options.unshare_refused) refuse_unshare();
   exec_grainmap();
@@ -101,7 +101,7 @@ void refuse_unshare() {
 // program ended (also when that was before the hang-up was passed on).
 [[noreturn]] void lead_session(const Sandbox& sandbox, const ConsoleOptions& options, int errors) {
   ::dup2(errors, STDERR_FILENO);  // before prepare_child closes every other descriptor
-  prepare_child(sandbox, false, 0);
+  prepare_child(sandbox, false, std::nullopt);
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGQUIT, SIG_IGN);
   sigset_t taken;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -116,15 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WarningCase{20, -0.04f, " Texture not found for  20.0 sand and   0.0 clay"},
                       WarningCase{27, 1e-40f, " Texture not found for  27.0 sand and ***** clay"},
                       WarningCase{1.15f, 1000, " Texture not found for   1.1 sand and ***** clay"}));
-
-TEST(ClassTable, KeepsTheTwoFractionalCoordinatesExact) {
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(kTextureClasses[7].vertices[2].sand), 0x4256F5C3u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(kTextureClasses[8].vertices[2].sand), 0x424ED70Au);
-  for (const TextureClass& row : kTextureClasses) {
-    EXPECT_GE(row.vertex_count, 3) << row.name;
-    EXPECT_LE(row.vertex_count, static_cast<std::int32_t>(kMaxClassVertices)) << row.name;
-  }
-}
 
 }  // namespace
 }  // namespace grainmap

@@ -1,8 +1,8 @@
-# The texture and reader libraries built again as a compiler may build them by its own rules:
-# fused multiply-add allowed everywhere (-mfma -ffp-contract=fast, x86-64 alone here), as R's
-# flags or aarch64's default allow it. Their code must hold no fused instruction (the polygon
-# test keeps its products apart: common/unfused.h), and the texture tests pass on them.
-# Included from tests/CMakeLists.txt, after texture_test.
+# The texture, reader and plot libraries built again as a compiler may build them by its own
+# rules: fused multiply-add allowed everywhere (-mfma -ffp-contract=fast, x86-64 alone here), as
+# R's flags or aarch64's default allow it. Their code must hold no fused instruction (the polygon
+# test and the plot keep their products apart: common/unfused.h), and the texture tests pass on
+# them. Included from tests/CMakeLists.txt, after texture_test.
 if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" OR CMAKE_CROSSCOMPILING OR
    NOT CMAKE_OBJDUMP)
   return()
@@ -35,6 +35,15 @@ add_test(NAME texture_contracted_code
                  "-DLIBRARIES=$<TARGET_FILE:grainmap_texture_contracted>;$<TARGET_FILE:grainmap_reader_contracted>"
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/texture/no_fused_instructions.cmake)
 set_tests_properties(texture_contracted_code PROPERTIES TIMEOUT ${GRAINMAP_TEST_TIMEOUT})
+# The plot's positions and sizes are written to the last hundredth, the web page's picture held
+# to grainmap-plot's bytes: the same look at the plot library.
+grainmap_contracted_library(grainmap_plot_contracted grainmap_plot)
+add_test(NAME plot_contracted_code
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+                 -DPROBE=$<TARGET_FILE:grainmap_contraction_probe>
+                 -DLIBRARIES=$<TARGET_FILE:grainmap_plot_contracted>
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/texture/no_fused_instructions.cmake)
+set_tests_properties(plot_contracted_code PROPERTIES TIMEOUT ${GRAINMAP_TEST_TIMEOUT})
 
 # The texture tests on the contracted libraries, where this processor runs fused instructions.
 include(CheckCXXSourceRuns)
