@@ -5,6 +5,7 @@
 namespace grainmap::check {
 
 std::string finding_line(std::string_view file_name, const Finding& finding) {
+  if (finding.first_line == 0) return concatenated({file_name, ": ", finding.message, "\n"});
   const std::string first = std::to_string(finding.first_line);
   if (finding.last_line == finding.first_line) {
     return concatenated({file_name, ":", first, ": ", finding.message, "\n"});

@@ -1,7 +1,8 @@
 // grainmap-check's output: where its findings and counts are printed.
 //
 //  1. finding_line(file, finding) is "FILE:LINE: MESSAGE" or, for a finding over several lines,
-//     "FILE:FIRST-LAST: MESSAGE", ending in LF.
+//     "FILE:FIRST-LAST: MESSAGE", ending in LF; "FILE: MESSAGE" for one about the file as a
+//     whole (its name).
 //  2. summary_lines(file, counts) is one "FILE: WHAT: COUNT" line per count of summary_counts
 //     (findings.h), in its order, each ending in LF.
 #pragma once

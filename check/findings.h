@@ -2,7 +2,8 @@
 // writes a line for, and the counts of the whole file. check_samples (sample_check.h) makes
 // them; grainmap-check prints them (finding_text.h); the web page keeps them as they are.
 //
-//  1. A Finding is about lines first_line to last_line of the file (equal for one line). Its
+//  1. A Finding is about lines first_line to last_line of the file (equal for one line), or
+//     about the file as a whole when first_line is 0 (its name). Its
 //     message is what grainmap-check prints after "FILE:LINES: ", its severity first
 //     ("warning: decimal comma in ..."). The fields after it hold the data the message speaks
 //     of, for a front end that shows it otherwise: the pair as read, the sample's classes, the
@@ -13,8 +14,8 @@
 //     those from the call's first line that is not blank to the line it stopped on.
 //  3. summary_counts gives the counts in the order grainmap-check prints them: records, samples,
 //     bad records, unknown textures, in several classes, each class in table order as
-//     "class NAME" (with its row), then each kind of warning and the lines not read after
-//     Ctrl-Z.
+//     "class NAME" (with its row), then each kind of warning, the lines not read after Ctrl-Z,
+//     and the warnings about the file itself.
 #pragma once
 
 #include <array>
@@ -43,6 +44,8 @@ struct Finding {
     EndOfFileMark,      // lines after a Ctrl-Z line, never read
     CutLabel,           // names cut at 41 characters in the report
     UnknownTexture,     // a sample no class holds
+    LongName,           // a file name grainmap's prompt would cut (no line: first_line 0)
+    Utf16Text,          // a UTF-16 file, whose every line grainmap reads as a bad record
   };
 
   Kind kind = BadRecord;
@@ -86,12 +89,13 @@ struct CheckCounts {
   std::uint64_t truth_values = 0;
   std::uint64_t cut_off_samples = 0;
   std::uint64_t lines_after_end_mark = 0;
+  std::uint64_t file_warnings = 0;  // the file's name, its kind of text
 
   // A bad record or a warning, what makes the exit status 1; a note of an unknown texture
   // does not count.
   bool found_something() const {
     return bad_records + decimal_commas + cut_labels + more_than_two_values + truth_values +
-               cut_off_samples + lines_after_end_mark >
+               cut_off_samples + lines_after_end_mark + file_warnings >
            0;
   }
 };

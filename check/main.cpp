@@ -35,11 +35,14 @@ constexpr std::string_view kHelp =
     "  FILE:LINE: warning: end-of-file mark ...       lines after Ctrl-Z are not read\n"
     "  FILE:LINE: warning: cut label: ...             names cut at 41 characters\n"
     "  FILE:LINE: note: unknown texture: ...          a sample no class holds\n"
+    "  FILE: warning: file name of N characters: ...  a name grainmap's prompt cuts\n"
+    "  FILE:1: warning: UTF-16 text ...               every line a bad record\n"
     "\n"
     "with FIRST-LAST in place of LINE for a record over several lines; then its summary,\n"
     "one \"FILE: NAME: COUNT\" line per count: records, samples, bad records, unknown\n"
     "textures, samples in several classes, each class (a sample counts in every class that\n"
-    "holds it), each kind of warning, and the lines not read after Ctrl-Z.\n"
+    "holds it), each kind of warning, the lines not read after Ctrl-Z, and the warnings\n"
+    "about the file itself.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
@@ -114,7 +117,7 @@ int check_file(std::string_view name, StandardOutput& out) {
     out.add(finding_line(name, finding));
   };
   const auto no_record = [](const CheckedRecord&) {};
-  const CheckResult result = check_samples(file.source(), print_finding, no_record);
+  const CheckResult result = check_samples(file.source(), print_finding, no_record, name);
   if (result.read_failed) return fail_on_file(out, "read", name, file.read_failure());
   out.add(summary_lines(name, result.counts));
   out.flush();

@@ -8,6 +8,8 @@
 
 #include "check/decimal_comma.h"
 #include "check/shown_text.h"
+#include "check/text_kind.h"
+#include "common/typed_name.h"
 #include "driver/reader/memory_source.h"
 #include "driver/reader/record_lines.h"
 #include "driver/reader/sample_reader.h"
@@ -74,6 +76,82 @@ bool is_number(const ScannedValue& value) {
 
 std::string lines_text(std::uint64_t count) {
   return count == 1 ? std::string("line") : std::to_string(count) + " lines";
+}
+
+// The source's first kSniffedBytes, read before the reader reads them and then handed to it as
+// if it read them itself: what the file's first findings say of its kind of text.
+class SniffedSource {
+ public:
+  explicit SniffedSource(ByteSource source) : source_(source) {
+    first_.resize(kSniffedBytes);
+    while (held_ < first_.size() && !ended_ && !failed_) {
+      const SourceRead got = source_.read({first_.data() + held_, first_.size() - held_});
+      held_ += got.bytes;
+      failed_ = got.failed;
+      ended_ = got.bytes == 0;
+    }
+    first_.resize(held_);
+  }
+
+  std::span<const char> first_bytes() const { return first_; }
+
+  ByteSource source() { return {ReadBytes::to<&SniffedSource::read>(*this)}; }
+
+ private:
+  SourceRead read(std::span<char> buffer) {
+    if (given_ < first_.size()) {
+      const std::size_t n = std::min(buffer.size(), first_.size() - given_);
+      std::copy_n(first_.data() + given_, n, buffer.data());
+      given_ += n;
+      return {n, false};
+    }
+    if (failed_) return {0, true};
+    if (ended_) return {0, false};
+    return source_.read(buffer);
+  }
+
+  ByteSource source_;
+  std::vector<char> first_;
+  std::size_t held_ = 0;
+  std::size_t given_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+// The name as grainmap's prompt takes it: the part after the last separator of folders.
+std::string_view typed_part(std::string_view file_name) {
+#if defined(_WIN32)
+  const std::size_t separator = file_name.find_last_of("/\\:");
+#else
+  const std::size_t separator = file_name.rfind('/');
+#endif
+  return separator == std::string_view::npos ? file_name : file_name.substr(separator + 1);
+}
+
+bool warn_of_name(std::string_view file_name, FindingSink see_finding) {
+  const std::string_view typed = typed_part(file_name);
+  if (typed.size() <= kTypedNameLength) return false;
+  Finding warning;
+  warning.kind = Finding::LongName;
+  warning.message = concatenated(
+      {"warning: file name of ", std::to_string(typed.size()), " characters: grainmap takes ",
+       std::to_string(kTypedNameLength), " at its prompt and would look for ",
+       quoted_line(typed.substr(0, kTypedNameLength)), "; give the file a shorter name"});
+  see_finding(warning);
+  return true;
+}
+
+bool warn_of_text_kind(std::span<const char> first_bytes, FindingSink see_finding) {
+  if (text_kind(first_bytes).kind != TextKind::Utf16) return false;
+  Finding warning;
+  warning.kind = Finding::Utf16Text;
+  warning.first_line = warning.last_line = 1;
+  warning.message =
+      "warning: UTF-16 text (what some editors save as \"Unicode\"): grainmap reads a file byte "
+      "by byte, and the NUL byte beside each character makes every line a bad record; save the "
+      "file as plain text (ASCII or UTF-8)";
+  see_finding(warning);
+  return true;
 }
 
 class SampleCheck {
@@ -356,9 +434,15 @@ class SampleCheck {
 
 }  // namespace
 
-CheckResult check_samples(ByteSource source, FindingSink see_finding,
-                          CheckedRecordSink see_record) {
-  return SampleCheck(source, see_finding, see_record).run();
+CheckResult check_samples(ByteSource source, FindingSink see_finding, CheckedRecordSink see_record,
+                          std::string_view file_name) {
+  SniffedSource sniffed(source);
+  CheckCounts file_counts;
+  if (warn_of_name(file_name, see_finding)) ++file_counts.file_warnings;
+  if (warn_of_text_kind(sniffed.first_bytes(), see_finding)) ++file_counts.file_warnings;
+  CheckResult result = SampleCheck(sniffed.source(), see_finding, see_record).run();
+  result.counts.file_warnings = file_counts.file_warnings;
+  return result;
 }
 
 std::vector<SummaryCount> summary_counts(const CheckCounts& counts) {
@@ -379,6 +463,7 @@ std::vector<SummaryCount> summary_counts(const CheckCounts& counts) {
                                     {"truth value warnings", counts.truth_values},
                                     {"cut-off sample warnings", counts.cut_off_samples},
                                     {"lines not read after Ctrl-Z", counts.lines_after_end_mark},
+                                    {"file warnings", counts.file_warnings},
                                 });
   return summary;
 }

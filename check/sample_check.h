@@ -1,7 +1,7 @@
 // grainmap-check's reading of one sample file: the records grainmap would write for it, and
 // what in them a user should look at. Where the findings are made; finding_text.h prints them.
 //
-// Contract of check_samples(source, see_finding, see_record):
+// Contract of check_samples(source, see_finding, see_record, file_name):
 //  1. The file is read from `source` with grainmap's own reader, call by call until the end,
 //     exactly as grainmap reads it: a line holding only Ctrl-Z ends it, and lines after it are
 //     read only to tell that grainmap leaves them unread. Every line number is the input's own,
@@ -21,6 +21,8 @@
 //       warning: end-of-file mark "\x1a": ...        lines after a Ctrl-Z line, never read
 //       warning: cut label: ...                      names cut at 41 characters in the report
 //       note: unknown texture: ...                   a sample no class holds
+//       warning: file name of N characters: ...      a name grainmap's prompt cuts
+//       warning: UTF-16 text ...                     every line a bad record
 //     TEXT is each line the call took, quoted (shown_text.h); a record over more than
 //     kShownRecordLines lines shows its first ones, "...", and its last one.
 //  4. What a sample's lines are warned of, each only where grainmap reads the line otherwise
@@ -45,7 +47,14 @@
 //     the Ctrl-Z line when the end-of-file mark is warned of.
 //  6. A read failure of the source ends the check at once: read_failed is set, the counts are
 //     those so far, and what the failing call had taken gives no record and no finding.
+//  7. Findings about the file come first. The name: when file_name's last part (after its last
+//     "/", or "\\", ":" on Windows) is longer than kTypedNameLength, the file cannot be named at
+//     grainmap's prompt; the finding has no line. Its text: when its first kSniffedBytes say it
+//     is UTF-16 (text_kind.h), a finding on line 1 says what grainmap makes of it; the records and
+//     their findings follow as for any file.
 #pragma once
+
+#include <string_view>
 
 #include "check/findings.h"
 #include "driver/reader/record_reader.h"
@@ -57,6 +66,7 @@ struct CheckResult {
   bool read_failed = false;
 };
 
-CheckResult check_samples(ByteSource source, FindingSink see_finding, CheckedRecordSink see_record);
+CheckResult check_samples(ByteSource source, FindingSink see_finding, CheckedRecordSink see_record,
+                          std::string_view file_name = {});
 
 }  // namespace grainmap::check

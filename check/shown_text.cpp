@@ -13,20 +13,11 @@ constexpr std::size_t kLastPrintable = 0x7E;
 
 void append_shown_byte(std::string& out, char byte) {
   switch (byte) {
-    case '"':
-      out += "\\\"";
-      return;
-    case '\\':
-      out += "\\\\";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    default:
-      break;
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    case '\t': out += "\\t"; return;
+    case '\r': out += "\\r"; return;
+    default: break;
   }
   const std::size_t code = static_cast<unsigned char>(byte);
   if (code >= kFirstPrintable && code <= kLastPrintable) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/record_bytes.h"
+#include "common/typed_name.h"
 #include "driver/connection.h"
 #include "driver/console_line.h"
 #include "driver/fatal.h"
@@ -17,7 +18,7 @@ namespace grainmap {
 namespace {
 
 constexpr std::string_view kIndent = "          ";  // 10 blanks before every dialogue text
-constexpr std::size_t kFileNameLength = 12;
+constexpr std::size_t kFileNameLength = kTypedNameLength;
 
 constexpr std::array<std::string_view, 6> kBannerTexts{
     "Classify soils in the Portuguese triangle using sand and clay %.",

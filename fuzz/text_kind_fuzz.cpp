@@ -1,7 +1,7 @@
-// Fuzzes the web page's guess of the kind of text a file holds (web::text_kind) over any bytes.
+// Fuzzes the guess of the kind of text a file holds (check::text_kind) over any bytes.
 //
 // The input is the file. Beyond the sanitizers' checks it traps where the answer breaks the
-// contract of web/text_kind.h: Empty for a file that has bytes (or not for one that has none); a
+// contract of check/text_kind.h: Empty for a file that has bytes (or not for one that has none); a
 // deciding byte outside the file, or one that is not of its kind (a NUL or a control byte for
 // Binary, a NUL for UTF-16 told without a mark, a byte from 0x80 up for OtherEncoding and Utf8,
 // after none for Utf8), or a line that is not the deciding byte's; a place given for a kind that
@@ -12,11 +12,11 @@
 #include <span>
 #include <string_view>
 
-#include "web/text_kind.h"
+#include "check/text_kind.h"
 
 namespace {
 
-using grainmap::web::TextKind;
+using grainmap::check::TextKind;
 
 void require(bool holds) {
   if (!holds) __builtin_trap();
@@ -69,7 +69,7 @@ void check_deciding_byte(const TextKind& kind, std::span<const char> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const char> bytes(reinterpret_cast<const char*>(data), size);
-  const TextKind kind = grainmap::web::text_kind(bytes);
+  const TextKind kind = grainmap::check::text_kind(bytes);
   require((kind.kind == TextKind::Empty) == bytes.empty());
   if (has_a_place(kind, bytes)) {
     check_deciding_byte(kind, bytes);

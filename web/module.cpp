@@ -23,14 +23,17 @@
 #include <string>
 #include <vector>
 
+#include "check/text_kind.h"
 #include "texture/class_names.h"
 #include "texture/class_table.h"
 #include "texture/fixed_field.h"
 #include "web/sample_sheet.h"
-#include "web/text_kind.h"
 
 namespace grainmap::web {
 namespace {
+
+using check::text_kind;
+using check::TextKind;
 
 using emscripten::val;
 

@@ -95,7 +95,7 @@ SampleSheet read_sample_sheet(std::string_view name, std::span<const char> bytes
   SheetKeeper keeper(sheet);
   const check::CheckResult checked = check::check_samples(
       source.source(), check::FindingSink::to<&SheetKeeper::keep_finding>(keeper),
-      check::CheckedRecordSink::to<&SheetKeeper::keep_record>(keeper));
+      check::CheckedRecordSink::to<&SheetKeeper::keep_record>(keeper), name);
   sheet.summary = check::summary_counts(checked.counts);
   return sheet;
 }

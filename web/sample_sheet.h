@@ -9,7 +9,8 @@
 //     rows of kTextureClasses that hold it (no row is unknown texture), or a bad record (Error)
 //     with the pair (0, 0). A record's lines are those its call took from its first line that
 //     is not blank to the line it stopped on; line numbers start at 1.
-//  2. The findings are check_samples' own values, each with the record whose lines hold its
+//  2. The findings are check_samples' own values for the file under `name` (its name, too, is
+//     checked), each with the record whose lines hold its
 //     first line (kNoRecord for one about no record: a cut-off sample, lines after a Ctrl-Z
 //     line). Only the first kMostFindingsKept are kept; findings_found counts them all.
 //     `summary` is check::summary_counts of the file's counts, in its order.

@@ -357,6 +357,7 @@ TEST(SampleCheck, SummaryHasEveryCountOnALineOfItsOwn) {
   counts.truth_values = 15;
   counts.cut_off_samples = 16;
   counts.lines_after_end_mark = 17;
+  counts.file_warnings = 18;
   EXPECT_EQ(summary_lines("a b.txt", counts),
             "a b.txt: records: 9\n"
             "a b.txt: samples: 7\n"
@@ -380,7 +381,8 @@ TEST(SampleCheck, SummaryHasEveryCountOnALineOfItsOwn) {
             "a b.txt: more than two values warnings: 14\n"
             "a b.txt: truth value warnings: 15\n"
             "a b.txt: cut-off sample warnings: 16\n"
-            "a b.txt: lines not read after Ctrl-Z: 17\n");
+            "a b.txt: lines not read after Ctrl-Z: 17\n"
+            "a b.txt: file warnings: 18\n");
 }
 
 // What a front end is given beside the text: every record with its lines, each finding's kind,
@@ -419,11 +421,55 @@ TEST(SampleCheck, RecordsAndFindingsAsValues) {
   EXPECT_EQ(checked.found[4].pair.sand, 12.0f);  // the cut-off sample's dropped sand
 }
 
+// What grainmap makes of the file as a whole comes first: a name its prompt cuts, UTF-16 text.
+TEST(SampleCheck, FindingsAboutTheFileItself) {
+  const auto check_named = [](std::string_view text, std::string_view name) {
+    MemorySource file{std::string(text)};
+    Checked checked;
+    const auto see_finding = [&checked, name](const Finding& finding) {
+      checked.lines.push_back(finding_line(name, finding));
+    };
+    checked.result = check_samples(
+        file.source(), see_finding, [](const CheckedRecord&) {}, name);
+    return checked;
+  };
+  // Twelve characters are typed whole; the folders before the name are not typed.
+  for (const std::string_view name : {"survey12.txt", "data/2026/survey12.txt", ""}) {
+    const Checked checked = check_named("40 20\n", name);
+    EXPECT_EQ(checked.lines.size(), 0u) << name;
+    EXPECT_FALSE(checked.result.counts.found_something()) << name;
+  }
+  const Checked long_name = check_named("40 20\n", "data/survey_2026.txt");
+  ASSERT_EQ(long_name.lines.size(), 1u);
+  EXPECT_EQ(long_name.lines[0],
+            "data/survey_2026.txt: warning: file name of 15 characters: grainmap takes 12 at its "
+            "prompt and would look for \"survey_2026.\"; give the file a shorter name\n");
+  EXPECT_EQ(long_name.result.counts.file_warnings, 1u);
+  EXPECT_TRUE(long_name.result.counts.found_something());
+
+  // "40 20" in UTF-16, little-endian with its mark: the warning, then grainmap's bad record.
+  const std::string utf16(
+      "\xff\xfe"
+      "4\0"
+      "0\0"
+      " \0"
+      "2\0"
+      "0\0"
+      "\n\0",
+      14);
+  const Checked wide = check_named(utf16, "u.txt");
+  ASSERT_EQ(wide.lines.size(), 3u);
+  EXPECT_TRUE(wide.lines[0].starts_with("u.txt:1: warning: UTF-16 text")) << wide.lines[0];
+  EXPECT_TRUE(wide.lines[1].starts_with("u.txt:1: error: bad record")) << wide.lines[1];
+  EXPECT_EQ(wide.result.counts.file_warnings, 1u);
+  EXPECT_EQ(wide.result.counts.records, 2u);
+}
+
 TEST(SampleCheck, SummaryCountsNameTheirClasses) {
   CheckCounts counts;
   counts.in_class[kArgiloso] = 4;
   const std::vector<SummaryCount> summary = summary_counts(counts);
-  ASSERT_EQ(summary.size(), 5 + kTextureClasses.size() + 6);
+  ASSERT_EQ(summary.size(), 5 + kTextureClasses.size() + 7);
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
     EXPECT_EQ(summary[5 + row].row, row);
   }

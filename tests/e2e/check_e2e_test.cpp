@@ -21,7 +21,7 @@ constexpr std::string_view kUsageLine = "Usage: grainmap-check SAMPLE_FILE...\n"
 
 // The summary of a file, all counts given: records, samples, bad, unknown, several, the twelve
 // classes in table order, decimal commas, cut labels, more than two values, truth values,
-// cut-off samples, lines after Ctrl-Z.
+// cut-off samples, lines after Ctrl-Z, and the warnings about the file itself (0 when not given).
 std::string summary_of(const std::string& file, const std::vector<int>& counts) {
   static const std::vector<std::string> kNames = {"records",
                                                   "samples",
@@ -45,10 +45,12 @@ std::string summary_of(const std::string& file, const std::vector<int>& counts) 
                                                   "more than two values warnings",
                                                   "truth value warnings",
                                                   "cut-off sample warnings",
-                                                  "lines not read after Ctrl-Z"};
+                                                  "lines not read after Ctrl-Z",
+                                                  "file warnings"};
   std::string text;
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    text += file + ": " + kNames[i] + ": " + std::to_string(counts.at(i)) + "\n";
+    const int count = i < counts.size() ? counts[i] : 0;
+    text += file + ": " + kNames[i] + ": " + std::to_string(count) + "\n";
   }
   return text;
 }
@@ -131,6 +133,23 @@ TEST_F(CheckRun, EachKindOfFindingWithItsInputLinesAndStatus1) {
   EXPECT_EQ(result.out, kFindingsOutput);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 1);
+}
+
+// A name grainmap's prompt cannot take whole: a clean file warned of, status 1; the folders
+// before the name are never typed.
+TEST_F(CheckRun, ANameLongerThanThePromptTakesIsWarnedOf) {
+  const RunResult long_name = run({"dir/../clean_survey.txt"}, {});
+  EXPECT_EQ(long_name.exit_status, 2);  // no such file: the name is only checked for a file
+  sandbox_.write("dir/clean_survey.txt", kCleanFile);
+  before_ = names_in(sandbox_);
+  const RunResult result = run({"dir/clean_survey.txt"});
+  EXPECT_TRUE(result.out.starts_with(
+      "dir/clean_survey.txt: warning: file name of 16 characters: grainmap takes 12 at its "
+      "prompt and would look for \"clean_survey\"; give the file a shorter name\n"))
+      << result.out;
+  EXPECT_NE(result.out.find("dir/clean_survey.txt: file warnings: 1\n"), std::string::npos);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(run({"dir/../clean.txt"}).exit_status, 0);
 }
 
 TEST_F(CheckRun, SeveralFilesInTheOrderGivenAndTheHighestStatusWins) {
@@ -245,8 +264,7 @@ struct FixtureCase {
   int exit_status;
 };
 const std::vector<FixtureCase> kFixtures = {
-    {"more_values", 1}, {"decimal_commas", 1}, {"truth_values", 1},
-    {"cut_off", 1},     {"end_mark", 1},       {"no_warning", 0},
+    {"values", 1}, {"commas", 1}, {"truth", 1}, {"cut_off", 1}, {"end_mark", 1}, {"clean", 0},
 };
 
 std::string fixture(const std::string& name) {
@@ -281,9 +299,9 @@ TEST(CheckFixtures, GrainmapReadsTheValuesTheWarningsSay) {
     std::string report_start;  // the report's first lines
   };
   const std::vector<Case> cases = {
-      {"more_values", "  45.0  30.0 franco argiloso\r\n  45.5  30.2 franco argiloso\r\n"},
-      {"decimal_commas", "  40.0   5.0 limoso\r\n  40.0   5.0 limoso\r\n"},
-      {"truth_values", "   0.0  12.0 limoso/franco limoso\r\n  -1.0   3.0 unknown texture\r\n"},
+      {"values", "  45.0  30.0 franco argiloso\r\n  45.5  30.2 franco argiloso\r\n"},
+      {"commas", "  40.0   5.0 limoso\r\n  40.0   5.0 limoso\r\n"},
+      {"truth", "   0.0  12.0 limoso/franco limoso\r\n  -1.0   3.0 unknown texture\r\n"},
       {"cut_off", "  40.0  20.0 franco limoso\r\n"},
   };
   for (const Case& c : cases) {
