@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "plot/class_colours.h"
+#include "texture/class_colours.h"
 #include "plot/name_layout.h"
 #include "plot/xml_text.h"
 #include "texture/class_names.h"
