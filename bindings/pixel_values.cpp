@@ -170,7 +170,15 @@ constexpr std::array<TableRow<std::string_view, Units>, 6> kUnitTexts{{
     {"fraction", Units::Fraction},
 }};
 
+constexpr std::array<TableRow<Units, std::string_view>, 3> kUnitNames{{
+    {Units::Percent, "percent"},
+    {Units::GramsPerKilogram, "g/kg"},
+    {Units::Fraction, "fraction"},
+}};
+
 }  // namespace
+
+std::string_view name_of_units(Units units) { return look_up(kUnitNames, units).value_or(""); }
 
 std::size_t pixel_size(PixelType type) {
   return with_pixel_type(type, [](auto pixel) { return sizeof pixel; });

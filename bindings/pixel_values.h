@@ -70,6 +70,9 @@ bool usable_rule(const PixelRule& rule);
 // caller reports, asking for the units to be given.
 std::optional<Units> units_of_unit_text(std::string_view text);
 
+// The name by which units_named (exact_decimal.h) and the companions' --units know `units`.
+std::string_view name_of_units(Units units);
+
 class PixelValues {
  public:
   PixelValues(PixelType type, const PixelRule& rule);

@@ -12,27 +12,12 @@
 #include "bindings/shared_work.h"
 #include "bindings/texture_layers.h"
 #include "common/ieee_arithmetic.h"
-#include "common/table.h"
 
 namespace grainmap::python {
 namespace {
 
 namespace py = pybind11;
 using bindings::PixelType;
-
-constexpr std::array<TableRow<std::string_view, Units>, 3> kUnitNames{{
-    {"percent", Units::Percent},
-    {"g/kg", Units::GramsPerKilogram},
-    {"fraction", Units::Fraction},
-}};
-
-// The option's name of `units`: the inverse of units_named.
-std::string_view name_of(Units units) {
-  for (const auto& row : kUnitNames) {
-    if (row.value == units) return row.key;
-  }
-  return {};
-}
 
 std::optional<PixelType> pixel_type_of(const py::dtype& dtype) {
   const auto size = static_cast<std::size_t>(dtype.itemsize());
@@ -131,7 +116,7 @@ py::tuple texture_layers_of(const py::array& sand, const py::tuple& sand_rule,
 py::object units_of_unit_text(const std::string& text) {
   const std::optional<Units> units = bindings::units_of_unit_text(text);
   if (!units) return py::none();
-  return py::str(std::string(name_of(*units)));
+  return py::str(std::string(bindings::name_of_units(*units)));
 }
 
 py::tuple texture_legend() {
