@@ -60,8 +60,8 @@ MapFailure failure(MapFailure::Where where) {
 
 }  // namespace
 
-MapFailure write_texture_map(const Raster& sand, const Raster& clay, GDALRasterBand& texture_class,
-                             GDALRasterBand& texture_classes, unsigned threads,
+MapFailure write_map_windows(const Raster& sand, const Raster& clay, GDALRasterBand& texture_class,
+                             GDALRasterBand& texture_classes, FillWindow fill,
                              FunctionRef<void(double done)> progress) {
   const int width = sand.dataset->GetRasterXSize();
   const int height = sand.dataset->GetRasterYSize();
@@ -82,8 +82,8 @@ MapFailure write_texture_map(const Raster& sand, const Raster& clay, GDALRasterB
       if (!clay_window.read(window)) return failure(MapFailure::Clay);
       classes_first.resize(window.pixels());
       classes_all.resize(window.pixels());
-      bindings::texture_layers(sand_window.pixels(sand_values), clay_window.pixels(clay_values),
-                               classes_first, classes_all, threads);
+      fill(sand_window.pixels(sand_values), clay_window.pixels(clay_values), classes_first,
+           classes_all);
       if (RasterWindow::io(texture_class, GF_Write, window, classes_first.data(), GDT_Byte) !=
           CE_None) {
         return failure(MapFailure::TextureClass);

@@ -1,10 +1,11 @@
 // The texture map of two rasters on one grid, window by window.
 //
 // Contract:
-//  1. write_texture_map reads the sand and clay bands in windows of kTileSize rows and at most
+//  1. write_map_windows reads the sand and clay bands in windows of kTileSize rows and at most
 //     kWindowColumns columns, in their own pixel types, and their mask bands where they have
-//     them; stores and classifies every pixel (bindings/texture_layers.h) on up to `threads`
-//     threads; and writes both layers' windows to the two bands. Memory: the windows' buffers,
+//     them; has `fill` make both layers' window of them; and writes the windows to the two
+//     bands. grainmap-map's fill stores and classifies every pixel
+//     (bindings/texture_layers.h); the benchmarks' floor fills them without classifying. Memory: the windows' buffers,
 //     about 27 bytes a pixel of a window at most (kWindowColumns x kTileSize pixels), whatever
 //     the rasters' size; GDAL's block cache besides.
 //  2. `progress(done)` is called after every window, done rising to 1.
@@ -18,6 +19,9 @@
 #include <cstdint>
 #include <string>
 
+#include <span>
+
+#include "bindings/texture_layers.h"
 #include "common/function_ref.h"
 #include "map/raster_input.h"
 
@@ -33,8 +37,14 @@ struct MapFailure {
   bool failed() const { return where != None; }
 };
 
-MapFailure write_texture_map(const Raster& sand, const Raster& clay, GDALRasterBand& texture_class,
-                             GDALRasterBand& texture_classes, unsigned threads,
+using FillWindow = FunctionRef<void(const bindings::RasterPixels& sand,
+                                    const bindings::RasterPixels& clay,
+                                    std::span<std::uint8_t> texture_class,
+                                    std::span<std::uint16_t> texture_classes)>;
+
+MapFailure write_map_windows(const Raster& sand, const Raster& clay, GDALRasterBand& texture_class,
+                             GDALRasterBand& texture_classes, FillWindow fill,
                              FunctionRef<void(double done)> progress);
+
 
 }  // namespace grainmap::map
