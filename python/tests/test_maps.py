@@ -5,8 +5,10 @@ under dask (threads here, a dask.distributed LocalCluster of processes in map_on
 Environment: GRAINMAP_MAP_EXECUTABLE, grainmap-map (the tests that compare with it are skipped
 without it); PYTHONPATH finds the module in the build.
 """
+import doctest
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -179,6 +181,33 @@ class TextureMapsAgainstTheProgram(unittest.TestCase):
         self.assertEqual(texture.texture_classes.attrs["_FillValue"], 65535)
         self.assertEqual(list(texture.texture_class.coords), list(self.open("s.tif")
                                                                    .isel(band=0, drop=True).coords))
+
+
+@NEEDS_RASTERS
+@unittest.skipIf(da is None, "needs dask (python3-dask, python3-distributed)")
+class ReadmeMaps(unittest.TestCase):
+    """The Maps section's >>> example gives what the README shows, in a copy of examples/ in
+    which its script has made the rasters."""
+
+    def test_the_maps_section(self):
+        source = HERE.parents[1]
+        readme = (source / "README.md").read_text()
+        section = readme[readme.index("\n## Maps\n"):]
+        section = section[:section.index("\n## ", 1)]
+        examples = doctest.DocTestParser().get_doctest(section, {}, "README.md, Maps", None, 0)
+        self.assertGreater(len(examples.examples), 3)
+        runner = doctest.DocTestRunner(verbose=False, optionflags=doctest.NORMALIZE_WHITESPACE)
+        here = os.getcwd()
+        with tempfile.TemporaryDirectory() as directory:
+            shutil.copy(source / "examples" / "make_rasters.py", directory)
+            subprocess.run([sys.executable, "make_rasters.py"], cwd=directory, check=True,
+                           capture_output=True, timeout=DEADLINE_S)
+            os.chdir(directory)
+            try:
+                runner.run(examples)
+            finally:
+                os.chdir(here)
+        self.assertEqual(runner.failures, 0)
 
 
 @NEEDS_RASTERS
