@@ -1,15 +1,14 @@
 // The I/O floor of grainmap-map, for bench/map_bench.py: grainmap-map's own command line,
-// reading, windows and writing (the same two GeoTIFFs with the same creation options, on the
-// same threads), each window filled without storing or classifying a pixel: the texture class
-// map gets the high byte of each sand pixel, the classes' map the high 16 bits of each clay
-// pixel (for float32 percent, their sign, exponent and leading bits: patches of a few values,
-// as compressible as a class map's).
+// reading, windows, stored values and writing (the same two GeoTIFFs with the same creation
+// options, on the same threads), each window filled without classifying a pixel: the texture
+// class map gets the tens of each sand value (0 to 10), the classes' map one bit for the tens
+// of each clay value, patches that compress much as the maps' classes do.
 //
 // usage: grainmap_map_floor [OPTION]... SAND CLAY -o OUT.tif   (as grainmap-map)
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -23,20 +22,11 @@ namespace {
 
 using grainmap::bindings::RasterPixels;
 
-const auto fill_with_high_bytes = [](const RasterPixels& sand, const RasterPixels& clay,
-                                     std::span<std::uint8_t> texture_class,
-                                     std::span<std::uint16_t> texture_classes) {
-  const std::size_t sand_size = grainmap::bindings::pixel_size(sand.values.type());
-  const std::size_t clay_size = grainmap::bindings::pixel_size(clay.values.type());
-  for (std::size_t i = 0; i < texture_class.size(); ++i) {
-    std::memcpy(&texture_class[i], sand.raw.data() + (i + 1) * sand_size - 1, 1);
-  }
-  const std::size_t high = std::min<std::size_t>(clay_size, 2);
-  for (std::size_t i = 0; i < texture_classes.size(); ++i) {
-    texture_classes[i] = 0;
-    std::memcpy(&texture_classes[i], clay.raw.data() + (i + 1) * clay_size - high, high);
-  }
-};
+// The tens of each value, as a byte and as one bit of 16: patches much like a class map's
+// and a classes' map's, for the compression.
+std::uint8_t tens(float value) {
+  return std::isnan(value) ? 255 : static_cast<std::uint8_t>(std::clamp(value, 0.0f, 100.0f) / 10);
+}
 
 }  // namespace
 
@@ -51,8 +41,16 @@ int main(int argc, char** argv) {
   const unsigned threads =
       command.threads.value_or(std::max(1u, std::thread::hardware_concurrency()));
   grainmap::map::set_up_gdal(threads);
-  const grainmap::map::MapOutcome made =
-      grainmap::map::make_maps(command, threads, false, fill_with_high_bytes);
+  const grainmap::map::MapOutcome made = grainmap::map::make_maps(
+      command, threads, false,
+      [threads](const RasterPixels& sand, const RasterPixels& clay,
+                std::span<std::uint8_t> texture_class, std::span<std::uint16_t> texture_classes) {
+        grainmap::bindings::for_each_stored_pair(
+            sand, clay, texture_classes.size(), threads, [&](std::size_t i, float s, float c) {
+              texture_class[i] = tens(s);
+              texture_classes[i] = static_cast<std::uint16_t>(1u << (tens(c) & 15u));
+            });
+      });
   if (made.status != 0) std::fprintf(stderr, "grainmap_map_floor: %s\n", made.message.c_str());
   return made.status;
 }

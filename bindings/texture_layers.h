@@ -18,16 +18,19 @@
 //     plot's fills, black for unknown texture). The missing value has no row.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
 #include "bindings/pixel_values.h"
 #include "bindings/point_classes.h"
+#include "bindings/shared_work.h"
 #include "texture/class_colours.h"
 #include "texture/class_names.h"
 
@@ -55,6 +58,40 @@ struct RasterPixels {
   std::span<const std::byte> raw;
   std::span<const std::uint8_t> mask;
 };
+
+namespace detail {
+
+// Pixels stored at a time by one thread: their floats stay in its cache.
+inline constexpr std::size_t kPixelsAtATime = 4096;
+
+inline void store_run(const RasterPixels& raster, std::size_t begin, std::span<float> out) {
+  const std::size_t size = pixel_size(raster.values.type());
+  raster.values.store(raster.raw.subspan(begin * size, out.size() * size), out);
+  if (raster.mask.empty()) return;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (raster.mask[begin + i] == 0) out[i] = std::numeric_limits<float>::quiet_NaN();
+  }
+}
+
+}  // namespace detail
+
+// Calls per_pixel(i, sand, clay) for every pixel i below `count`, its values stored
+// (pixel_values.h), NaN where missing or masked; the pixels shared among at most `threads`
+// threads (shared_work.h).
+template <typename PerPixel>
+void for_each_stored_pair(const RasterPixels& sand, const RasterPixels& clay, std::size_t count,
+                          std::size_t threads, const PerPixel& per_pixel) {
+  share_among_threads(count, threads, [&](std::size_t begin, std::size_t end) {
+    std::array<float, detail::kPixelsAtATime> sand_values;
+    std::array<float, detail::kPixelsAtATime> clay_values;
+    for (std::size_t at = begin; at < end; at += detail::kPixelsAtATime) {
+      const std::size_t run = std::min(detail::kPixelsAtATime, end - at);
+      detail::store_run(sand, at, std::span(sand_values).first(run));
+      detail::store_run(clay, at, std::span(clay_values).first(run));
+      for (std::size_t i = 0; i < run; ++i) per_pixel(at + i, sand_values[i], clay_values[i]);
+    }
+  });
+}
 
 // Both layers' out spans hold as many pixels as each raster gives.
 void texture_layers(const RasterPixels& sand, const RasterPixels& clay,

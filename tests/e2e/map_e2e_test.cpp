@@ -43,8 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUsageLine = "Usage: grainmap-map [OPTION]... SAND CLAY -o OUT.tif\n";
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 RunResult run_map(const Sandbox& sandbox, std::vector<std::string> arguments,
                   RunOptions options = {}) {
@@ -87,7 +85,8 @@ void write_raster(const fs::path& path, const RasterSpec& spec, const std::vecto
     if (!spec.unit.empty()) band->SetUnitType(spec.unit.c_str());
     std::vector<double> data = values;
     // GDAL converts to Byte as unsigned, clamping: a signed byte goes as its bits.
-    std::vector<std::int8_t> signed_bytes(data.begin(), data.end());
+    std::vector<std::int8_t> signed_bytes;
+    if (spec.signed_byte) signed_bytes.assign(data.begin(), data.end());
     ASSERT_EQ(spec.signed_byte
                   ? band->RasterIO(GF_Write, 0, 0, spec.width, spec.height, signed_bytes.data(),
                                    spec.width, spec.height, GDT_Byte, 0, 0, nullptr)
@@ -201,8 +200,8 @@ TEST(MapEndToEnd, EveryPixelHasTheClassesTheLibraryGivesItsValues) {
   std::vector<double> sand, clay;
   std::vector<Expected> expected;
   for (const auto& [s, c] : points) {
-    sand.push_back(s);
-    clay.push_back(c);
+    sand.push_back(static_cast<double>(s));
+    clay.push_back(static_cast<double>(c));
     expected.push_back(s == -9999 ? Expected{255, 65535} : expected_for(s, c));
   }
   const RasterSpec spec{.width = 40, .height = 30, .nodata = -9999};
@@ -405,8 +404,8 @@ TEST(MapEndToEnd, AMapOfSeveralWindowsIsRightToTheLastPixel) {
     for (int x = 0; x < width; ++x) {
       const float s = static_cast<float>((x * 37 + y * 11) % 1001) / 10.0f;
       const float c = static_cast<float>((x * 13 + y * 29) % 1001) / 10.0f;
-      sand.push_back(s);
-      clay.push_back(c);
+      sand.push_back(static_cast<double>(s));
+      clay.push_back(static_cast<double>(c));
       expected.push_back(expected_for(s, c));
     }
   }
@@ -648,11 +647,16 @@ TEST(MapEndToEnd, ProgressShowsOnATerminal) {
     if (got <= 0) break;  // the terminal hung up: the program has ended
     shown.append(buffer, static_cast<std::size_t>(got));
   }
+  // The terminal hangs up as the program closes it, a moment before the program has ended.
   int status = 0;
-  if (::waitpid(child, &status, WNOHANG) == 0) {
-    ::kill(child, SIGKILL);
-    ADD_FAILURE() << "grainmap-map did not end within its deadline; killed";
-    ::waitpid(child, &status, 0);
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ADD_FAILURE() << "grainmap-map did not end within its deadline; killed";
+      ::waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ::close(terminal);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
