@@ -143,24 +143,6 @@ void store_pixels(std::span<const std::byte> raw, std::span<float> out, const Pi
   }
 }
 
-// Calls visit(Pixel{}) with the C++ type of `type`.
-template <typename Visit>
-decltype(auto) with_pixel_type(PixelType type, const Visit& visit) {
-  switch (type) {
-    case PixelType::Int8: return visit(std::int8_t{});
-    case PixelType::UInt8: return visit(std::uint8_t{});
-    case PixelType::Int16: return visit(std::int16_t{});
-    case PixelType::UInt16: return visit(std::uint16_t{});
-    case PixelType::Int32: return visit(std::int32_t{});
-    case PixelType::UInt32: return visit(std::uint32_t{});
-    case PixelType::Int64: return visit(std::int64_t{});
-    case PixelType::UInt64: return visit(std::uint64_t{});
-    case PixelType::Float32: return visit(float{});
-    case PixelType::Float64: break;
-  }
-  return visit(double{});
-}
-
 constexpr std::array<TableRow<std::string_view, Units>, 6> kUnitTexts{{
     {"", Units::Percent},
     {"%", Units::Percent},
@@ -188,17 +170,14 @@ bool usable_rule(const PixelRule& rule) {
   return std::isfinite(rule.scale) && std::isfinite(rule.offset);
 }
 
-std::optional<Units> units_of_unit_text(std::string_view text) {
-  return look_up(kUnitTexts, text);
-}
+std::optional<Units> units_of_unit_text(std::string_view text) { return look_up(kUnitTexts, text); }
 
 PixelValues::PixelValues(PixelType type, const PixelRule& rule)
     : type_(type),
       rule_(rule),
       plain_(rule.scale == 1.0 && rule.offset == 0.0 && rule.units == Units::Percent),
       scale_(std::isfinite(rule.scale) ? decimal_of_shortest_text(rule.scale) : ExactDecimal{}),
-      offset_(std::isfinite(rule.offset) ? decimal_of_shortest_text(rule.offset)
-                                         : ExactDecimal{}) {
+      offset_(std::isfinite(rule.offset) ? decimal_of_shortest_text(rule.offset) : ExactDecimal{}) {
   if (plain_ || !usable_rule(rule_)) return;
   const IeeeArithmetic arithmetic;
   const RuleDecimals decimals{scale_, offset_, rule_};

@@ -54,13 +54,31 @@ enum class PixelType : std::uint8_t {
   Float64,
 };
 
+// Calls visit(Pixel{}) with the C++ type of `type` (std::int8_t ... double).
+template <typename Visit>
+decltype(auto) with_pixel_type(PixelType type, const Visit& visit) {
+  switch (type) {
+    case PixelType::Int8: return visit(std::int8_t{});
+    case PixelType::UInt8: return visit(std::uint8_t{});
+    case PixelType::Int16: return visit(std::int16_t{});
+    case PixelType::UInt16: return visit(std::uint16_t{});
+    case PixelType::Int32: return visit(std::int32_t{});
+    case PixelType::UInt32: return visit(std::uint32_t{});
+    case PixelType::Int64: return visit(std::int64_t{});
+    case PixelType::UInt64: return visit(std::uint64_t{});
+    case PixelType::Float32: return visit(float{});
+    case PixelType::Float64: break;
+  }
+  return visit(double{});
+}
+
 std::size_t pixel_size(PixelType type);
 
 struct PixelRule {
   double scale = 1.0;
   double offset = 0.0;
   Units units = Units::Percent;
-  std::optional<double> nodata;
+  std::optional<double> nodata{};
 };
 
 bool usable_rule(const PixelRule& rule);

@@ -48,7 +48,8 @@ struct TexturePixel {
 inline TexturePixel texture_pixel(float sand, float clay) {
   if (std::isnan(sand) || std::isnan(clay)) return {kMissingClass, kMissingClasses};
   const ClassRows rows = classes_of_stored_point(sand, clay);
-  const auto first = rows == 0 ? kUnknownTextureClass : static_cast<std::uint8_t>(std::countr_zero(rows) + 1);
+  const auto first =
+      rows == 0 ? kUnknownTextureClass : static_cast<std::uint8_t>(std::countr_zero(rows) + 1);
   return {first, rows};
 }
 
@@ -110,8 +111,8 @@ inline constexpr std::array<LegendRow, kTextureClasses.size() + 1> kTextureLegen
   legend[0] = {kUnknownTextureClass, kUnknownTextureName, kEnglishUnknownTexture,
                kUnknownTextureColour};
   for (std::size_t row = 0; row < kTextureClasses.size(); ++row) {
-    legend[row + 1] = {static_cast<std::uint8_t>(row + 1), class_name(row),
-                       kEnglishClassNames[row], kClassColours[row].fill};
+    legend[row + 1] = {static_cast<std::uint8_t>(row + 1), class_name(row), kEnglishClassNames[row],
+                       kClassColours[row].fill};
   }
   return legend;
 }();

@@ -67,11 +67,13 @@ std::string take_value(CommandLine& command, Option option, std::string_view val
     case Option::Classes: command.classes = value; break;
     case Option::Units:
       command.units = units_named(value);
-      if (!command.units) return "unknown units '" + std::string(value) + "' (percent, g/kg or fraction)";
+      if (!command.units)
+        return "unknown units '" + std::string(value) + "' (percent, g/kg or fraction)";
       break;
     case Option::Band:
       command.band = positive_number<int>(value);
-      if (!command.band) return "--band needs a band number from 1, not '" + std::string(value) + "'";
+      if (!command.band)
+        return "--band needs a band number from 1, not '" + std::string(value) + "'";
       break;
     case Option::Threads:
       command.threads = positive_number<unsigned>(value);

@@ -33,11 +33,11 @@ struct CommandLine {
   std::string_view sand;
   std::string_view clay;
   std::string_view output;
-  std::string classes;          // classes_beside(output) unless given
-  std::optional<Units> units;   // nothing: each raster's own
-  std::optional<int> band;      // nothing: the only band
+  std::string classes;              // classes_beside(output) unless given
+  std::optional<Units> units;       // nothing: each raster's own
+  std::optional<int> band;          // nothing: the only band
   std::optional<unsigned> threads;  // nothing: every core
-  std::string error;            // UsageError only
+  std::string error;                // UsageError only
 };
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments);

@@ -36,8 +36,10 @@ bool gdal_failed() {
 
 std::string gdal_failure(std::string_view otherwise) {
   const std::lock_guard<std::mutex> locked(g_lock);
-  std::string message = g_failed && !g_first_failure.empty() ? g_first_failure : std::string(otherwise);
-  while (!message.empty() && (message.back() == '.' || message.back() == ' ' || message.back() == '\n')) {
+  std::string message =
+      g_failed && !g_first_failure.empty() ? g_first_failure : std::string(otherwise);
+  while (!message.empty() &&
+         (message.back() == '.' || message.back() == ' ' || message.back() == '\n')) {
     message.pop_back();
   }
   return message;

@@ -61,20 +61,19 @@ int fail_on_usage(std::string_view error) {
   return kExitUnfit;
 }
 
+// Help and the version go to standard output; a failure to write them is the run's failure.
+int show(const std::string& text) {
+  return write_out(host::standard_output(), text) ? EXIT_SUCCESS : kExitFailure;
+}
+
 int run(std::span<const std::string_view> arguments) {
   const CommandLine command = parse_command_line(arguments);
-  switch (command.action) {
-    case CommandLine::Help:
-      return write_out(host::standard_output(), std::string(kUsage) + "\n" + std::string(kHelp))
-                 ? EXIT_SUCCESS
-                 : kExitFailure;
-    case CommandLine::Version:
-      return write_out(host::standard_output(), std::string(kProgram) + " " GRAINMAP_VERSION "\n")
-                 ? EXIT_SUCCESS
-                 : kExitFailure;
-    case CommandLine::UsageError: return fail_on_usage(command.error);
-    case CommandLine::Map: break;
+  if (command.action == CommandLine::Help)
+    return show(std::string(kUsage) + "\n" + std::string(kHelp));
+  if (command.action == CommandLine::Version) {
+    return show(std::string(kProgram) + " " GRAINMAP_VERSION "\n");
   }
+  if (command.action == CommandLine::UsageError) return fail_on_usage(command.error);
   const unsigned threads =
       command.threads.value_or(std::max(1u, std::thread::hardware_concurrency()));
   set_up_gdal(threads);
@@ -89,6 +88,14 @@ int run(std::span<const std::string_view> arguments) {
 
 }  // namespace
 }  // namespace grainmap::map
+
+// GDAL, which is not built for the thread sanitizer, takes two of its own locks in either order
+// as it starts: none of grainmap-map's, which the sanitizer's builds still watch.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
+#endif
+#endif
 
 int main(int argc, char** argv) {
   // Before any thread starts: each inherits the IEEE modes and the blocked console signals.

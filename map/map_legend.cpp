@@ -47,7 +47,8 @@ GDALDefaultRasterAttributeTable attribute_table() {
     table.SetValue(at, kPortugueseColumn, text_of(row.portuguese).c_str());
     table.SetValue(at, kEnglishColumn, text_of(row.english).c_str());
     const std::array<std::uint8_t, 3> rgb = rgb_of(row.colour);
-    for (int c = 0; c < 3; ++c) table.SetValue(at, kRedColumn + c, rgb[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 3; ++c)
+      table.SetValue(at, kRedColumn + c, rgb[static_cast<std::size_t>(c)]);
   }
   return table;
 }
@@ -60,7 +61,8 @@ void describe_texture_class_band(GDALRasterBand& band) {
   const GDALColorTable colours = colour_table();
   band.SetColorTable(const_cast<GDALColorTable*>(&colours));
   CPLStringList names;
-  for (const bindings::LegendRow& row : kTextureLegend) names.AddString(text_of(row.portuguese).c_str());
+  for (const bindings::LegendRow& row : kTextureLegend)
+    names.AddString(text_of(row.portuguese).c_str());
   band.SetCategoryNames(names.List());
   const GDALDefaultRasterAttributeTable table = attribute_table();
   band.SetDefaultRAT(&table);

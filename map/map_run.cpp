@@ -63,10 +63,13 @@ MapOutcome unfit_raster(const Raster& raster) {
 
 MapOutcome map_failure(const MapFailure& failure, const CommandLine& command) {
   switch (failure.where) {
-    case MapFailure::Sand: return failed(kExitFailure, "cannot read " + quoted(command.sand) + ": " + failure.message);
-    case MapFailure::Clay: return failed(kExitFailure, "cannot read " + quoted(command.clay) + ": " + failure.message);
+    case MapFailure::Sand:
+      return failed(kExitFailure, "cannot read " + quoted(command.sand) + ": " + failure.message);
+    case MapFailure::Clay:
+      return failed(kExitFailure, "cannot read " + quoted(command.clay) + ": " + failure.message);
     case MapFailure::TextureClass:
-      return failed(kExitFailure, "cannot write " + quoted(command.output) + ": " + failure.message);
+      return failed(kExitFailure,
+                    "cannot write " + quoted(command.output) + ": " + failure.message);
     case MapFailure::TextureClasses:
     case MapFailure::None: break;
   }
@@ -121,12 +124,12 @@ MapOutcome make_maps(const CommandLine& command, unsigned threads, bool show_pro
     files.push_back(std::move(file));
   }
   forget_gdal_failures();
-  const MapFailure failure = write_map_windows(sand, clay, *bands[0], *bands[1], fill,
-                                               [show_progress](double done) {
-                                                 if (show_progress) {
-                                                   GDALTermProgress(done, nullptr, nullptr);
-                                                 }
-                                               });
+  const MapFailure failure =
+      write_map_windows(sand, clay, *bands[0], *bands[1], fill, [show_progress](double done) {
+        if (show_progress) {
+          GDALTermProgress(done, nullptr, nullptr);
+        }
+      });
   if (failure.failed()) return map_failure(failure, command);
   // The classes' map first: the class map, which a user opens, replaces an older one last.
   for (std::size_t i = files.size(); i-- > 0;) {

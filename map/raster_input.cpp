@@ -81,7 +81,8 @@ bool has_mask_band(GDALRasterBand& band) {
 }
 
 std::string pixel_size_text(GDALDataset& dataset) {
-  return std::to_string(dataset.GetRasterXSize()) + " x " + std::to_string(dataset.GetRasterYSize());
+  return std::to_string(dataset.GetRasterXSize()) + " x " +
+         std::to_string(dataset.GetRasterYSize());
 }
 
 struct GeoTransform {
@@ -100,7 +101,8 @@ bool same_transform(const GeoTransform& a, const GeoTransform& b) {
   if (!a.has) return true;
   const auto& x = a.coefficients;
   double pixel = 0.0;
-  for (const std::size_t i : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{5}}) pixel = std::max(pixel, std::abs(x[i]));
+  for (const std::size_t i : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{5}})
+    pixel = std::max(pixel, std::abs(x[i]));
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (!(std::abs(x[i] - b.coefficients[i]) <= pixel * 1e-6)) return false;
   }
@@ -118,7 +120,8 @@ std::string transform_text(const GeoTransform& transform) {
   const auto& c = transform.coefficients;
   std::string text = "origin " + number_text(c[0]) + ", " + number_text(c[3]) + ", pixel " +
                      number_text(c[1]) + " x " + number_text(c[5]);
-  if (c[2] != 0.0 || c[4] != 0.0) text += ", rotation " + number_text(c[2]) + ", " + number_text(c[4]);
+  if (c[2] != 0.0 || c[4] != 0.0)
+    text += ", rotation " + number_text(c[2]) + ", " + number_text(c[4]);
   return text;
 }
 
@@ -142,8 +145,8 @@ Raster open_raster(std::string_view path, std::optional<int> band_number,
                    std::optional<Units> units) {
   forget_gdal_failures();
   Raster raster;
-  raster.dataset = GDALDatasetUniquePtr(
-      GDALDataset::Open(std::string(path).c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
+  raster.dataset = GDALDatasetUniquePtr(GDALDataset::Open(
+      std::string(path).c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
   if (!raster.dataset) return unopened(path);
   const int bands = raster.dataset->GetRasterCount();
   if (bands == 0) return failed(RasterFailure::Unfit, quoted(path) + " holds no raster band");
@@ -161,8 +164,8 @@ Raster open_raster(std::string_view path, std::optional<int> band_number,
   const std::optional<PixelType> type = pixel_type_of(band);
   if (!type) {
     const GDALDataType data_type = band.GetRasterDataType();
-    const std::string kind = GDALDataTypeIsComplex(data_type) != 0 ? "complex numbers"
-                                                                 : "pixels of no number type";
+    const std::string kind =
+        GDALDataTypeIsComplex(data_type) != 0 ? "complex numbers" : "pixels of no number type";
     return failed(RasterFailure::Unfit, quoted(path) + " holds " + kind + " (" +
                                             GDALGetDataTypeName(data_type) +
                                             "); give a raster of real numbers");
@@ -173,8 +176,9 @@ Raster open_raster(std::string_view path, std::optional<int> band_number,
   raster.rule.offset = band.GetOffset();
   raster.rule.nodata = nodata_of(band);
   if (!bindings::usable_rule(raster.rule)) {
-    return failed(RasterFailure::Unfit, quoted(path) + " gives a scale or offset that is not a "
-                                                       "finite number (scale " +
+    return failed(RasterFailure::Unfit, quoted(path) +
+                                            " gives a scale or offset that is not a "
+                                            "finite number (scale " +
                                             number_text(raster.rule.scale) + ", offset " +
                                             number_text(raster.rule.offset) + ")");
   }

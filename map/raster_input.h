@@ -48,5 +48,4 @@ Raster open_raster(std::string_view path, std::optional<int> band_number,
 
 std::string grid_difference(const Raster& sand, const Raster& clay);
 
-
 }  // namespace grainmap::map

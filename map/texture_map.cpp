@@ -77,7 +77,8 @@ MapFailure write_map_windows(const Raster& sand, const Raster& clay, GDALRasterB
   int done = 0;
   for (int y = 0; y < height; y += kTileSize) {
     for (int x = 0; x < width; x += kWindowColumns) {
-      const Window window{x, y, std::min(kWindowColumns, width - x), std::min(kTileSize, height - y)};
+      const Window window{x, y, std::min(kWindowColumns, width - x),
+                          std::min(kTileSize, height - y)};
       if (!sand_window.read(window)) return failure(MapFailure::Sand);
       if (!clay_window.read(window)) return failure(MapFailure::Clay);
       classes_first.resize(window.pixels());

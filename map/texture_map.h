@@ -5,9 +5,9 @@
 //     kWindowColumns columns, in their own pixel types, and their mask bands where they have
 //     them; has `fill` make both layers' window of them; and writes the windows to the two
 //     bands. grainmap-map's fill stores and classifies every pixel
-//     (bindings/texture_layers.h); the benchmarks' floor fills them without classifying. Memory: the windows' buffers,
-//     about 27 bytes a pixel of a window at most (kWindowColumns x kTileSize pixels), whatever
-//     the rasters' size; GDAL's block cache besides.
+//     (bindings/texture_layers.h); the benchmarks' floor fills them without classifying. Memory:
+//     the windows' buffers, about 27 bytes a pixel of a window at most (kWindowColumns x kTileSize
+//     pixels), whatever the rasters' size; GDAL's block cache besides.
 //  2. `progress(done)` is called after every window, done rising to 1.
 //  3. The first failure of GDAL to read a raster or write a map ends it: which, and GDAL's
 //     message. What was written before it stays in the maps' temporary files, which the
@@ -17,9 +17,8 @@
 #include <gdal_priv.h>
 
 #include <cstdint>
-#include <string>
-
 #include <span>
+#include <string>
 
 #include "bindings/texture_layers.h"
 #include "common/function_ref.h"
@@ -37,14 +36,12 @@ struct MapFailure {
   bool failed() const { return where != None; }
 };
 
-using FillWindow = FunctionRef<void(const bindings::RasterPixels& sand,
-                                    const bindings::RasterPixels& clay,
-                                    std::span<std::uint8_t> texture_class,
-                                    std::span<std::uint16_t> texture_classes)>;
+using FillWindow = FunctionRef<void(
+    const bindings::RasterPixels& sand, const bindings::RasterPixels& clay,
+    std::span<std::uint8_t> texture_class, std::span<std::uint16_t> texture_classes)>;
 
 MapFailure write_map_windows(const Raster& sand, const Raster& clay, GDALRasterBand& texture_class,
                              GDALRasterBand& texture_classes, FillWindow fill,
                              FunctionRef<void(double done)> progress);
-
 
 }  // namespace grainmap::map

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "texture/class_colours.h"
 #include "plot/name_layout.h"
 #include "plot/xml_text.h"
+#include "texture/class_colours.h"
 #include "texture/class_names.h"
 
 namespace grainmap::plot {

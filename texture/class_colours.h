@@ -1,5 +1,5 @@
-// The colours of the classes in the plot and in the class map: one row for each row of kTextureClasses, in the same order, and one
-// for the samples that no class holds.
+// The colours of the classes in the plot and in the class map: one row for each row of
+// kTextureClasses, in the same order, and one for the samples that no class holds.
 //
 // Contract:
 //  1. fill is the polygon's colour; dot is the colour of the samples whose first class it is.

@@ -2,6 +2,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -19,32 +20,37 @@ namespace {
 namespace py = pybind11;
 using bindings::PixelType;
 
+struct DtypePixels {
+  char kind;  // numpy's dtype kind
+  std::size_t size;
+  PixelType type;
+};
+
+constexpr std::array<DtypePixels, 10> kDtypePixels{{
+    {'i', 1, PixelType::Int8},
+    {'u', 1, PixelType::UInt8},
+    {'i', 2, PixelType::Int16},
+    {'u', 2, PixelType::UInt16},
+    {'i', 4, PixelType::Int32},
+    {'u', 4, PixelType::UInt32},
+    {'i', 8, PixelType::Int64},
+    {'u', 8, PixelType::UInt64},
+    {'f', 4, PixelType::Float32},
+    {'f', 8, PixelType::Float64},
+}};
+
 std::optional<PixelType> pixel_type_of(const py::dtype& dtype) {
-  const auto size = static_cast<std::size_t>(dtype.itemsize());
-  switch (dtype.kind()) {
-    case 'i':
-      if (size == 1) return PixelType::Int8;
-      if (size == 2) return PixelType::Int16;
-      if (size == 4) return PixelType::Int32;
-      if (size == 8) return PixelType::Int64;
-      break;
-    case 'u':
-      if (size == 1) return PixelType::UInt8;
-      if (size == 2) return PixelType::UInt16;
-      if (size == 4) return PixelType::UInt32;
-      if (size == 8) return PixelType::UInt64;
-      break;
-    case 'f':
-      if (size == 4) return PixelType::Float32;
-      if (size == 8) return PixelType::Float64;
-      break;
-    default: break;
+  for (const DtypePixels& row : kDtypePixels) {
+    if (row.kind == dtype.kind() && row.size == static_cast<std::size_t>(dtype.itemsize())) {
+      return row.type;
+    }
   }
   return std::nullopt;
 }
 
 bindings::PixelRule rule_of(const py::tuple& rule, const char* name) {
-  if (rule.size() != 4) throw py::value_error(std::string(name) + "_rule: (scale, offset, units, nodata)");
+  if (rule.size() != 4)
+    throw py::value_error(std::string(name) + "_rule: (scale, offset, units, nodata)");
   bindings::PixelRule pixel_rule;
   pixel_rule.scale = rule[0].cast<double>();
   pixel_rule.offset = rule[1].cast<double>();
@@ -104,11 +110,10 @@ py::tuple texture_layers_of(const py::array& sand, const py::tuple& sand_rule,
     const bindings::PixelValues sand_values(sand_pixels.type, sand_pixel_rule);
     const bindings::PixelValues clay_values(clay_pixels.type, clay_pixel_rule);
     const auto count = static_cast<std::size_t>(texture_classes.size());
-    bindings::texture_layers({sand_values, bytes_of(sand_pixels), {}},
-                             {clay_values, bytes_of(clay_pixels), {}},
-                             std::span(texture_class.mutable_data(), count),
-                             std::span(texture_classes.mutable_data(), count),
-                             bindings::threads_for(count));
+    bindings::texture_layers(
+        {sand_values, bytes_of(sand_pixels), {}}, {clay_values, bytes_of(clay_pixels), {}},
+        std::span(texture_class.mutable_data(), count),
+        std::span(texture_classes.mutable_data(), count), bindings::threads_for(count));
   }
   return py::make_tuple(texture_class, texture_classes);
 }

@@ -5,7 +5,6 @@ under dask (threads here, a dask.distributed LocalCluster of processes in map_on
 Environment: GRAINMAP_MAP_EXECUTABLE, grainmap-map (the tests that compare with it are skipped
 without it); PYTHONPATH finds the module in the build.
 """
-import doctest
 import os
 import pathlib
 import shutil
@@ -17,6 +16,7 @@ import unittest
 import numpy as np
 
 import grainmap
+from readme_sections import run_readme_section
 
 try:
     import rasterio
@@ -190,24 +190,17 @@ class ReadmeMaps(unittest.TestCase):
     which its script has made the rasters."""
 
     def test_the_maps_section(self):
-        source = HERE.parents[1]
-        readme = (source / "README.md").read_text()
-        section = readme[readme.index("\n## Maps\n"):]
-        section = section[:section.index("\n## ", 1)]
-        examples = doctest.DocTestParser().get_doctest(section, {}, "README.md, Maps", None, 0)
-        self.assertGreater(len(examples.examples), 3)
-        runner = doctest.DocTestRunner(verbose=False, optionflags=doctest.NORMALIZE_WHITESPACE)
-        here = os.getcwd()
+        try:
+            from osgeo import gdal  # noqa: F401  (the script that makes the rasters)
+        except ImportError:
+            self.skipTest("needs GDAL's Python module (python3-gdal)")
         with tempfile.TemporaryDirectory() as directory:
-            shutil.copy(source / "examples" / "make_rasters.py", directory)
+            shutil.copy(HERE.parents[1] / "examples" / "make_rasters.py", directory)
             subprocess.run([sys.executable, "make_rasters.py"], cwd=directory, check=True,
                            capture_output=True, timeout=DEADLINE_S)
-            os.chdir(directory)
-            try:
-                runner.run(examples)
-            finally:
-                os.chdir(here)
-        self.assertEqual(runner.failures, 0)
+            examples, failures = run_readme_section("Maps", directory)
+        self.assertGreater(examples, 3)
+        self.assertEqual(failures, 0)
 
 
 @NEEDS_RASTERS

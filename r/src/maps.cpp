@@ -63,18 +63,7 @@ void put_pixels(const Rcpp::NumericVector& values, Block& block) {
 
 Block block_of(const Rcpp::NumericVector& values, PixelType type) {
   Block block;
-  switch (type) {
-    case PixelType::Int8: put_pixels<std::int8_t>(values, block); break;
-    case PixelType::UInt8: put_pixels<std::uint8_t>(values, block); break;
-    case PixelType::Int16: put_pixels<std::int16_t>(values, block); break;
-    case PixelType::UInt16: put_pixels<std::uint16_t>(values, block); break;
-    case PixelType::Int32: put_pixels<std::int32_t>(values, block); break;
-    case PixelType::UInt32: put_pixels<std::uint32_t>(values, block); break;
-    case PixelType::Int64: put_pixels<std::int64_t>(values, block); break;
-    case PixelType::UInt64: put_pixels<std::uint64_t>(values, block); break;
-    case PixelType::Float32: put_pixels<float>(values, block); break;
-    case PixelType::Float64: put_pixels<double>(values, block); break;
-  }
+  bindings::with_pixel_type(type, [&](auto pixel) { put_pixels<decltype(pixel)>(values, block); });
   return block;
 }
 
@@ -149,7 +138,6 @@ Rcpp::DataFrame texture_legend_of() {
   }
   return Rcpp::DataFrame::create(Rcpp::Named("value") = value,
                                  Rcpp::Named("portuguese") = portuguese,
-                                 Rcpp::Named("english") = english,
-                                 Rcpp::Named("colour") = colour,
+                                 Rcpp::Named("english") = english, Rcpp::Named("colour") = colour,
                                  Rcpp::Named("stringsAsFactors") = false);
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gdal_priv.h>
 #include <gdal_rat.h>
+#include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,8 +13,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
@@ -36,6 +35,14 @@
 #include "texture/class_names.h"
 #include "texture/class_table.h"
 #include "texture/classify_texture.h"
+
+// GDAL, which is not built for the thread sanitizer, takes two of its own locks in either order
+// while this test makes and reads rasters on its one thread: none of grainmap's.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
+#endif
+#endif
 
 namespace grainmap::testing {
 namespace {
@@ -69,8 +76,8 @@ void write_raster(const fs::path& path, const RasterSpec& spec, const std::vecto
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   char** options = nullptr;
   if (spec.signed_byte) options = CSLSetNameValue(options, "PIXELTYPE", "SIGNEDBYTE");
-  GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), spec.width, spec.height, spec.bands,
-                                              spec.type, options));
+  GDALDatasetUniquePtr dataset(
+      driver->Create(path.c_str(), spec.width, spec.height, spec.bands, spec.type, options));
   CSLDestroy(options);
   ASSERT_TRUE(dataset) << path;
   std::array<double, 6> transform = spec.transform;
@@ -90,8 +97,8 @@ void write_raster(const fs::path& path, const RasterSpec& spec, const std::vecto
     ASSERT_EQ(spec.signed_byte
                   ? band->RasterIO(GF_Write, 0, 0, spec.width, spec.height, signed_bytes.data(),
                                    spec.width, spec.height, GDT_Byte, 0, 0, nullptr)
-                  : band->RasterIO(GF_Write, 0, 0, spec.width, spec.height, data.data(),
-                                   spec.width, spec.height, GDT_Float64, 0, 0, nullptr),
+                  : band->RasterIO(GF_Write, 0, 0, spec.width, spec.height, data.data(), spec.width,
+                                   spec.height, GDT_Float64, 0, 0, nullptr),
               CE_None);
   }
 }
@@ -135,7 +142,8 @@ Expected expected_for(float sand, float clay) {
 
 // Checks every pixel of the two maps against `expected` of the same index.
 void expect_maps(const Sandbox& sandbox, const std::vector<Expected>& expected,
-                 const std::string& out = "map.tif", const std::string& classes = "map-classes.tif") {
+                 const std::string& out = "map.tif",
+                 const std::string& classes = "map-classes.tif") {
   const std::vector<std::uint8_t> first = read_map<std::uint8_t>(sandbox.path(out), GDT_Byte);
   const std::vector<std::uint16_t> all = read_map<std::uint16_t>(sandbox.path(classes), GDT_UInt16);
   ASSERT_EQ(first.size(), expected.size());
@@ -179,9 +187,17 @@ std::vector<std::pair<float, float>> decisive_points() {
       }
     }
   }
-  for (const auto& [sand, clay] : std::vector<std::pair<float, float>>{
-           {-5, 10}, {101, 0}, {0, -1}, {60, 60}, {150, -20}, {-0.0f, -0.0f}, {27, 1e-40f},
-           {55.7782f, 30}, {50.973f, 41.8f}, {21, 12.00002f}, {50, 50.00003f}}) {
+  for (const auto& [sand, clay] : std::vector<std::pair<float, float>>{{-5, 10},
+                                                                       {101, 0},
+                                                                       {0, -1},
+                                                                       {60, 60},
+                                                                       {150, -20},
+                                                                       {-0.0f, -0.0f},
+                                                                       {27, 1e-40f},
+                                                                       {55.7782f, 30},
+                                                                       {50.973f, 41.8f},
+                                                                       {21, 12.00002f},
+                                                                       {50, 50.00003f}}) {
     points.emplace_back(sand, clay);
   }
   return points;
@@ -212,15 +228,14 @@ TEST(MapEndToEnd, EveryPixelHasTheClassesTheLibraryGivesItsValues) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   expect_maps(sandbox, expected);
-  EXPECT_EQ(names_in(sandbox),
-            (std::set<std::string>{"sand.tif", "clay.tif", "map.tif", "map.tif.aux.xml",
-                                   "map-classes.tif"}));
+  EXPECT_EQ(names_in(sandbox), (std::set<std::string>{"sand.tif", "clay.tif", "map.tif",
+                                                      "map.tif.aux.xml", "map-classes.tif"}));
 }
 
 TEST(MapEndToEnd, TheClassMapCarriesItsGridColoursNamesAndAttributeTable) {
   Sandbox sandbox;
-  const RasterSpec spec{.width = 3, .height = 2, .epsg = 25829,
-                        .transform = {500000, 30, 0, 4300000, 0, -30}};
+  const RasterSpec spec{
+      .width = 3, .height = 2, .epsg = 25829, .transform = {500000, 30, 0, 4300000, 0, -30}};
   write_raster(sandbox.path("s.tif"), spec, {40, 45, 0, 0, 100, 50});
   write_raster(sandbox.path("c.tif"), spec, {20, 27, 0, 100, 0, 50});
   ASSERT_EQ(run_map(sandbox, {"s.tif", "c.tif", "-o", "texture.tif"}).exit_status, 0);
@@ -266,11 +281,12 @@ TEST(MapEndToEnd, TheClassMapCarriesItsGridColoursNamesAndAttributeTable) {
   ASSERT_EQ(table->GetRowCount(), 13);
   for (int row = 0; row < 13; ++row) {
     EXPECT_EQ(table->GetValueAsInt(row, 0), row);
-    const std::string portuguese = row == 0 ? std::string(kUnknownTextureName)
-                                            : std::string(class_name(static_cast<std::size_t>(row - 1)));
-    const std::string english = row == 0
-                                    ? std::string(kEnglishUnknownTexture)
-                                    : std::string(kEnglishClassNames[static_cast<std::size_t>(row - 1)]);
+    const std::string portuguese = row == 0
+                                       ? std::string(kUnknownTextureName)
+                                       : std::string(class_name(static_cast<std::size_t>(row - 1)));
+    const std::string english =
+        row == 0 ? std::string(kEnglishUnknownTexture)
+                 : std::string(kEnglishClassNames[static_cast<std::size_t>(row - 1)]);
     EXPECT_EQ(table->GetValueAsString(row, 1), portuguese);
     EXPECT_EQ(table->GetValueAsString(row, 2), english);
   }
@@ -287,7 +303,7 @@ TEST(MapEndToEnd, EveryPixelTypeIsReadAsItsValue) {
     GDALDataType type;
     bool signed_byte;
   };
-  const std::vector<Case> cases{{GDT_Byte, false},   {GDT_Byte, true},   {GDT_UInt16, false},
+  const std::vector<Case> cases{{GDT_Byte, false},   {GDT_Byte, true},    {GDT_UInt16, false},
                                 {GDT_Int16, false},  {GDT_UInt32, false}, {GDT_Int32, false},
                                 {GDT_UInt64, false}, {GDT_Int64, false},  {GDT_Float32, false},
                                 {GDT_Float64, false}};
@@ -313,8 +329,8 @@ TEST(MapEndToEnd, Float64AndSignedBytePixelsKeepTheirValues) {
   Sandbox sandbox;
   // 45 + 2^-20 (halfway between two floats near 45), its neighbour doubles, and 27 + 1e-9.
   const double halfway = 45.0 + std::ldexp(1.0, -20);
-  const std::vector<double> sand{halfway, std::nextafter(halfway, 0.0),
-                                 std::nextafter(halfway, 100.0), 21, -1e-300, 1e39};
+  const std::vector<double> sand{
+      halfway, std::nextafter(halfway, 0.0), std::nextafter(halfway, 100.0), 21, -1e-300, 1e39};
   const std::vector<double> clay{27, 27, 27, 12.0 + 1e-9, 10, 10};
   const RasterSpec spec{.width = 6, .type = GDT_Float64};
   write_raster(sandbox.path("s.tif"), spec, sand);
@@ -412,8 +428,8 @@ TEST(MapEndToEnd, AMapOfSeveralWindowsIsRightToTheLastPixel) {
   const RasterSpec spec{.width = width, .height = height};
   write_raster(sandbox.path("s.tif"), spec, sand);
   write_raster(sandbox.path("c.tif"), spec, clay);
-  const RunResult run = run_map(sandbox, {"--threads", "3", "s.tif", "c.tif", "-o", "big.tif",
-                                          "--classes", "bits.tif"});
+  const RunResult run = run_map(
+      sandbox, {"--threads", "3", "s.tif", "c.tif", "-o", "big.tif", "--classes", "bits.tif"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   expect_maps(sandbox, expected, "big.tif", "bits.tif");
 }
@@ -443,46 +459,78 @@ TEST(MapEndToEnd, RastersThatDoNotFitAreRefusedWithAMessageAndNothingWritten) {
   sandbox.write("notes.txt", "40 20\n");
   const std::set<std::string> before = names_in(sandbox);
   const std::vector<FailureCase> cases{
-      {"not a raster", {"notes.txt", "c.tif", "-o", "m.tif"}, 2,
+      {"not a raster",
+       {"notes.txt", "c.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: 'notes.txt' is not a raster (`notes.txt' not recognized as a supported "
        "file format)\n"},
-      {"missing", {"s.tif", "none.tif", "-o", "m.tif"}, 1,
+      {"missing",
+       {"s.tif", "none.tif", "-o", "m.tif"},
+       1,
        "grainmap-map: cannot open 'none.tif': No such file or directory\n"},
-      {"sizes", {"s.tif", "wide.tif", "-o", "m.tif"}, 2,
+      {"sizes",
+       {"s.tif", "wide.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: 's.tif' and 'wide.tif' do not lie on the same grid: their sizes differ "
        "(2 x 2 and 3 x 2 pixels)\n"},
-      {"geotransforms", {"s.tif", "shifted.tif", "-o", "m.tif"}, 2,
+      {"geotransforms",
+       {"s.tif", "shifted.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: 's.tif' and 'shifted.tif' do not lie on the same grid: their "
        "geotransforms differ (origin 2600000, 2200000, pixel 250 x -250; origin 2600125, "
        "2200000, pixel 250 x -250)\n"},
-      {"coordinate systems", {"s.tif", "wgs84.tif", "-o", "m.tif"}, 2,
+      {"coordinate systems",
+       {"s.tif", "wgs84.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: 's.tif' and 'wgs84.tif' do not lie on the same grid: their coordinate "
        "systems differ (EPSG:3035 and EPSG:4326)\n"},
-      {"bands", {"bands.tif", "c.tif", "-o", "m.tif"}, 2,
+      {"bands",
+       {"bands.tif", "c.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: 'bands.tif' holds 3 bands; choose one with --band\n"},
-      {"band beyond", {"--band", "4", "bands.tif", "bands.tif", "-o", "m.tif"}, 2,
+      {"band beyond",
+       {"--band", "4", "bands.tif", "bands.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: 'bands.tif' has no band 4, only 3 bands\n"},
-      {"complex", {"complex.tif", "c.tif", "-o", "m.tif"}, 2,
+      {"complex",
+       {"complex.tif", "c.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: 'complex.tif' holds complex numbers (CFloat32); give a raster of real "
        "numbers\n"},
-      {"unknown unit", {"metres.tif", "c.tif", "-o", "m.tif"}, 2,
+      {"unknown unit",
+       {"metres.tif", "c.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: 'metres.tif' gives its unit as 'm', which grainmap-map does not know; "
        "give --units percent, g/kg or fraction\n"},
-      {"output on an input", {"s.tif", "c.tif", "-o", "c.tif"}, 2,
+      {"output on an input",
+       {"s.tif", "c.tif", "-o", "c.tif"},
+       2,
        "grainmap-map: cannot write 'c.tif': it is an input raster\n"},
       {"no output", {"s.tif", "c.tif"}, 2, "grainmap-map: no output given (-o OUT.tif)\n"},
       {"one raster", {"s.tif", "-o", "m.tif"}, 2, "grainmap-map: no clay raster given\n"},
-      {"three rasters", {"s.tif", "c.tif", "x.tif", "-o", "m.tif"}, 2,
+      {"three rasters",
+       {"s.tif", "c.tif", "x.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: more than two rasters given ('x.tif')\n"},
-      {"units", {"s.tif", "c.tif", "-o", "m.tif", "--units", "ppm"}, 2,
+      {"units",
+       {"s.tif", "c.tif", "-o", "m.tif", "--units", "ppm"},
+       2,
        "grainmap-map: unknown units 'ppm' (percent, g/kg or fraction)\n"},
-      {"threads", {"s.tif", "c.tif", "-o", "m.tif", "--threads", "0"}, 2,
+      {"threads",
+       {"s.tif", "c.tif", "-o", "m.tif", "--threads", "0"},
+       2,
        "grainmap-map: --threads needs a number from 1, not '0'\n"},
-      {"twice", {"s.tif", "c.tif", "-o", "m.tif", "--output=n.tif"}, 2,
+      {"twice",
+       {"s.tif", "c.tif", "-o", "m.tif", "--output=n.tif"},
+       2,
        "grainmap-map: --output is given more than once\n"},
-      {"same outputs", {"s.tif", "c.tif", "-o", "m.tif", "--classes", "m.tif"}, 2,
+      {"same outputs",
+       {"s.tif", "c.tif", "-o", "m.tif", "--classes", "m.tif"},
+       2,
        "grainmap-map: the texture classes' map would replace the texture class map ('m.tif')\n"},
-      {"unknown option", {"-x", "s.tif", "c.tif", "-o", "m.tif"}, 2,
+      {"unknown option",
+       {"-x", "s.tif", "c.tif", "-o", "m.tif"},
+       2,
        "grainmap-map: unknown option '-x'\n"},
   };
   for (const FailureCase& c : cases) {
@@ -537,8 +585,7 @@ TEST(MapEndToEnd, AnOutputFolderThatCannotBeWrittenLeavesItAsItWas) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "grainmap-map: cannot write 'maps/old.tif': Permission denied\n");
   EXPECT_EQ(sandbox.read("maps/old.tif"), "an older map");
-  EXPECT_EQ(names_in(sandbox),
-            (std::set<std::string>{"s.tif", "c.tif", "maps", "maps/old.tif"}));
+  EXPECT_EQ(names_in(sandbox), (std::set<std::string>{"s.tif", "c.tif", "maps", "maps/old.tif"}));
 }
 
 // The disk fills while the map is written: the earlier maps keep what they held, and the new

@@ -201,12 +201,14 @@ std::string read_readme() {
                                  std::size_t line) {
   const std::size_t start = readme.find("\n## " + std::string(title) + "\n");
   if (start == std::string::npos) return false;
-  const std::size_t end = readme.find("\n## ", start + 1);
-  const auto first = static_cast<std::size_t>(std::count(readme.begin(), readme.begin() + static_cast<std::ptrdiff_t>(start), '\n')) + 2;
-  const auto last = end == std::string::npos
-                        ? std::string::npos
-                        : static_cast<std::size_t>(std::count(readme.begin(), readme.begin() + static_cast<std::ptrdiff_t>(end), '\n')) + 1;
-  return line >= first && line <= last;
+  const std::size_t end = std::min(readme.find("\n## ", start + 1), readme.size());
+  // The line (from 1) on which the character at `at` stands.
+  const auto line_at = [&readme](std::size_t at) {
+    return static_cast<std::size_t>(
+               std::count(readme.begin(), readme.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+           1;
+  };
+  return line > line_at(start) && line <= line_at(end);
 }
 
 // A copy of examples/ beside a build/tool/ that holds the built programs, as in a clone.
