@@ -95,7 +95,9 @@ TEST(PixelValues, NodataIsComparedInThePixelsType) {
   // A float32 pixel equals the nodata rounded to float; the double itself it would not.
   EXPECT_TRUE(std::isnan(stored(PixelType::Float32, {.nodata = 0.1}, std::vector<float>{0.1f})[0]));
   EXPECT_TRUE(std::isnan(stored(PixelType::Float32, {}, std::vector<float>{nan})[0]));
-  EXPECT_TRUE(std::isnan(stored(PixelType::Float64, {.nodata = nan}, std::vector<double>{nan})[0]));
+  const double nan_double = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(
+      stored(PixelType::Float64, {.nodata = nan_double}, std::vector<double>{nan_double})[0]));
   // A nodata that no pixel of the type can hold marks no pixel.
   EXPECT_EQ(stored(PixelType::Int16, {.nodata = 1.5}, std::vector<std::int16_t>{1})[0], 1.0f);
   EXPECT_EQ(stored(PixelType::Int8, {.scale = 2, .nodata = 200}, std::vector<std::int8_t>{-56})[0],
