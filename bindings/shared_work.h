@@ -26,9 +26,14 @@ namespace grainmap::bindings {
 inline constexpr std::size_t kElementsPerThread = std::size_t{1} << 15;
 inline constexpr std::size_t kMostThreads = 8;
 
+// At most `most` threads (0 counts as 1).
+inline std::size_t threads_for(std::size_t count, std::size_t most) {
+  return std::clamp<std::size_t>(count / kElementsPerThread, 1, std::max<std::size_t>(most, 1));
+}
+
 inline std::size_t threads_for(std::size_t count) {
   const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(count / kElementsPerThread, 1, std::min(cores, kMostThreads));
+  return threads_for(count, std::min(cores, kMostThreads));
 }
 
 // The first exception of the parts of one sharing, kept until every thread has ended.
@@ -47,12 +52,12 @@ class FirstFailure {
   std::exception_ptr failure_;
 };
 
-// Calls work(begin, end) for ranges that together cover [0, count) once, then throws the first
-// exception a call threw. `work` must not touch Python objects: it runs without the interpreter
-// lock.
+// Calls work(begin, end) for ranges that together cover [0, count) once, on at most
+// `most_threads` threads, then throws the first exception a call threw. `work` must not touch
+// Python objects: it runs without the interpreter lock.
 template <typename Work>
-void share_among_threads(std::size_t count, const Work& work) {
-  const std::size_t threads = threads_for(count);
+void share_among_threads(std::size_t count, std::size_t most_threads, const Work& work) {
+  const std::size_t threads = threads_for(count, most_threads);
   const auto range_begin = [count, threads](std::size_t part) { return count / threads * part; };
   const auto range_end = [&](std::size_t part) {
     return part + 1 == threads ? count : range_begin(part + 1);
@@ -79,6 +84,12 @@ void share_among_threads(std::size_t count, const Work& work) {
   work_part(0);
   for (std::thread& other : others) other.join();
   failure.throw_kept();
+}
+
+// As many threads as the cores, at most kMostThreads.
+template <typename Work>
+void share_among_threads(std::size_t count, const Work& work) {
+  share_among_threads(count, threads_for(count), work);
 }
 
 }  // namespace grainmap::bindings

@@ -1,4 +1,4 @@
-# cmake --install: the programs, their man pages, the web page grainmap.html (in
+# cmake --install: the programs (grainmap-map where GDAL is), their man pages, the web page grainmap.html (in
 # share/grainmap/, when emscripten built it), and the texture and reader libraries with
 # their headers and the CMake package grainmap (targets grainmap::texture and grainmap::reader,
 # which need nothing else: no host library, no threads).
@@ -8,7 +8,13 @@ include(CMakePackageConfigHelpers)
 set(GRAINMAP_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/grainmap)
 
 install(TARGETS grainmap grainmap-plot grainmap-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(page grainmap.1 grainmap-plot.1 grainmap-check.1)
+set(GRAINMAP_MAN_PAGES grainmap.1 grainmap-plot.1 grainmap-check.1)
+# grainmap-map where GDAL is (map/CMakeLists.txt).
+if(TARGET grainmap-map)
+  install(TARGETS grainmap-map RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND GRAINMAP_MAN_PAGES grainmap-map.1)
+endif()
+foreach(page ${GRAINMAP_MAN_PAGES})
   configure_file(man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

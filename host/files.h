@@ -36,6 +36,8 @@
 //     from opening it meanwhile, to read or to write. For programs that only look at a file.
 // 12. replace_file renames a file over another in one step: whoever opens `to` meanwhile finds
 //     the old file or the new one, never a part of either. Both names on one volume.
+// 13. is_terminal tells whether a handle is a terminal (POSIX) or a console (Windows) that a
+//     person watches, for output meant only for a person (a progress line).
 #pragma once
 
 #include <cstddef>
@@ -107,6 +109,8 @@ ErrorReason name_taken();
 FileKind kind_of_path(std::string_view path);
 
 FileKind kind_of_handle(Handle handle);
+
+bool is_terminal(Handle handle);
 
 // The name itself is a symbolic link (POSIX) or another reparse point (Windows), whatever it
 // leads to, if anywhere; false when there is no such name.

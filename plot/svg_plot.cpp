@@ -8,10 +8,10 @@
 #include <initializer_list>
 
 #include "common/unfused.h"
-#include "plot/class_colours.h"
 #include "plot/name_layout.h"
 #include "plot/svg_number.h"
 #include "plot/xml_text.h"
+#include "texture/class_colours.h"
 #include "texture/class_names.h"
 
 namespace grainmap::plot {

@@ -217,6 +217,8 @@ FileKind kind_of_handle(Handle handle) {
   return kind_of_mode(status.st_mode);
 }
 
+bool is_terminal(Handle handle) { return ::isatty(descriptor(handle)) == 1; }
+
 std::optional<FileIdentity> identity_of(Handle handle) {
   struct stat status {};
   if (::fstat(descriptor(handle), &status) != 0) return std::nullopt;

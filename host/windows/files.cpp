@@ -258,6 +258,12 @@ FileKind kind_of_handle(Handle handle) {
   }
 }
 
+// A console answers for its mode; a printer, a serial port or NUL does not.
+bool is_terminal(Handle handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(native_handle(handle), &mode) != 0;
+}
+
 // Files on a disk only: the host gives pipes and devices no identity, or one they all share.
 std::optional<FileIdentity> identity_of(Handle handle) {
   const HANDLE native = native_handle(handle);

@@ -4,7 +4,8 @@ The twelve texture classes of the Portuguese soil texture triangle, decided exac
 grainmap program decides them: every class whose polygon holds a point or has it on its
 boundary, on the values as grainmap stores them (single precision). classify and memberships
 take pandas Series too (the result keeps their index), and classify(..., categorical=True)
-gives the labels as a pandas Categorical; only that imports pandas.
+gives the labels as a pandas Categorical; only that imports pandas. texture_map makes the
+texture map of sand and clay rasters (xarray DataArrays, lazily under dask).
 
     >>> import numpy as np, grainmap
     >>> labels = grainmap.classify(np.array([40.0, 45.0, 60.0]), np.array([20.0, 27.0, 60.0]))
@@ -20,6 +21,7 @@ import os
 
 from grainmap import _grainmap
 from grainmap._grainmap import CLASS_NAMES, __version__, class_polygons, fixed_field
+from grainmap._maps import TEXTURE_LEGEND, TextureMap, texture_map
 from grainmap._tables import classify, memberships
 
 
@@ -65,9 +67,12 @@ def read_samples(path: str | bytes | os.PathLike) -> Samples:
 __all__ = [
     "CLASS_NAMES",
     "Samples",
+    "TEXTURE_LEGEND",
+    "TextureMap",
     "class_polygons",
     "classify",
     "fixed_field",
     "memberships",
     "read_samples",
+    "texture_map",
 ]

@@ -4,8 +4,6 @@ pandas and dask are optional: their tests are skipped, with the reason, where De
 python3-pandas or python3-dask is not installed; the module without pandas is tested in an
 interpreter in which pandas cannot be imported.
 """
-import doctest
-import os
 import pathlib
 import subprocess
 import sys
@@ -15,6 +13,7 @@ import unittest
 import numpy as np
 
 import grainmap
+from readme_sections import run_readme_section
 from test_grainmap import UNKNOWN, LongListCase, label_of_mask, test_points
 
 try:
@@ -298,19 +297,9 @@ class ReadmeExamples(unittest.TestCase):
     """The Python section's >>> examples give what the README shows, run in examples/."""
 
     def test_the_python_section(self):
-        readme = (SOURCE / "README.md").read_text()
-        section = readme[readme.index("\n## Python\n"):]
-        section = section[:section.index("\n## ", 1)]
-        examples = doctest.DocTestParser().get_doctest(section, {}, "README.md, Python", None, 0)
-        self.assertGreater(len(examples.examples), 10)
-        runner = doctest.DocTestRunner(verbose=False, optionflags=doctest.NORMALIZE_WHITESPACE)
-        here = os.getcwd()
-        os.chdir(SOURCE / "examples")
-        try:
-            runner.run(examples)
-        finally:
-            os.chdir(here)
-        self.assertEqual(runner.failures, 0)
+        examples, failures = run_readme_section("Python", SOURCE / "examples")
+        self.assertGreater(examples, 10)
+        self.assertEqual(failures, 0)
 
 
 if __name__ == "__main__":

@@ -36,6 +36,12 @@ version=$(bounded "$prefix/bin/grainmap-plot" --version)
 [ "$version" = "grainmap-plot 0.2.0" ] || { echo "FAIL: installed grainmap-plot says '$version'"; exit 1; }
 version=$(bounded "$prefix/bin/grainmap-check" --version)
 [ "$version" = "grainmap-check 0.2.0" ] || { echo "FAIL: installed grainmap-check says '$version'"; exit 1; }
+# grainmap-map and its man page, where GDAL was there to build it.
+if [ -e "$build_dir/grainmap-map" ]; then
+  [ -e "$prefix/share/man/man1/grainmap-map.1" ] || { echo "FAIL: not installed: grainmap-map.1"; exit 1; }
+  version=$(bounded "$prefix/bin/grainmap-map" --version)
+  [ "$version" = "grainmap-map 0.2.0" ] || { echo "FAIL: installed grainmap-map says '$version'"; exit 1; }
+fi
 
 # No C++ standard asked for, here or in the consumer: the compiler's default (C++17 for GCC 12)
 # is raised to C++20 by the package's targets alone, as in a user's project.

@@ -1,4 +1,4 @@
-#include "plot/class_colours.h"
+#include "texture/class_colours.h"
 
 #include <gtest/gtest.h>
 

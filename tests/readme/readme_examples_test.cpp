@@ -196,14 +196,33 @@ std::string read_readme() {
   return text.str();
 }
 
+// Whether line `line` (from 1) of `readme` lies in its section "## `title`".
+[[maybe_unused]] bool in_section(const std::string& readme, std::string_view title,
+                                 std::size_t line) {
+  const std::size_t start = readme.find("\n## " + std::string(title) + "\n");
+  if (start == std::string::npos) return false;
+  const std::size_t end = std::min(readme.find("\n## ", start + 1), readme.size());
+  // The line (from 1) on which the character at `at` stands.
+  const auto line_at = [&readme](std::size_t at) {
+    return static_cast<std::size_t>(
+               std::count(readme.begin(), readme.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+           1;
+  };
+  return line > line_at(start) && line <= line_at(end);
+}
+
 // A copy of examples/ beside a build/tool/ that holds the built programs, as in a clone.
 class ReadmeSession {
  public:
   ReadmeSession() {
     fs::copy(GRAINMAP_EXAMPLES_DIR, sandbox_.path("examples"), fs::copy_options::recursive);
     fs::create_directories(sandbox_.path("build/tool"));
-    for (const std::string& program :
-         {grainmap_executable(), grainmap_plot_executable(), grainmap_check_executable()}) {
+    std::vector<std::string> programs{grainmap_executable(), grainmap_plot_executable(),
+                                      grainmap_check_executable()};
+#ifdef GRAINMAP_MAP_EXECUTABLE
+    programs.push_back(GRAINMAP_MAP_EXECUTABLE);
+#endif
+    for (const std::string& program : programs) {
       fs::create_symlink(program, sandbox_.path("build/tool") / fs::path(program).filename());
     }
   }
@@ -233,6 +252,10 @@ TEST(ReadmeExamples, EveryShellExampleShowsWhatTheProgramsPrint) {
   ASSERT_FALSE(readme.examples.empty()) << "no shell example found in " << GRAINMAP_README;
   const ReadmeSession session;
   for (const ShellExample& example : readme.examples) {
+#ifndef GRAINMAP_MAP_EXECUTABLE
+    // Built without GDAL: the Maps section's examples have no grainmap-map to run.
+    if (in_section(read_readme(), "Maps", example.line)) continue;
+#endif
     const RunResult run = session.run(example);
     const std::vector<std::string> printed = lines_of(terminal_view(run.out, typed_lines(example)));
     EXPECT_TRUE(shows(example.shown, printed))

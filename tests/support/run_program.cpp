@@ -486,6 +486,12 @@ RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::stri
   return run_to_end(sandbox, {}, options, command, "grainmap-check");
 }
 
+RunResult run_program(const Sandbox& sandbox, const std::vector<std::string>& command,
+                      RunOptions options) {
+  const std::string& path = command.front();
+  return run_to_end(sandbox, {}, options, command, path.substr(path.rfind('/') + 1));
+}
+
 RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits limits) {
   return run_to_end(sandbox, {}, RunOptions{.limits = limits}, {"/bin/sh", "-c", script},
                     "the shell command [" + script + "]");

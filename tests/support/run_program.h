@@ -131,6 +131,11 @@ class BackgroundRun {
 RunResult run_grainmap_plot(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                             RunLimits limits = {});
 
+// Runs the program `command[0]` (a path) with the arguments after it and no standard input,
+// for the companions the suite knows only where they are built (grainmap-map, when GDAL is).
+RunResult run_program(const Sandbox& sandbox, const std::vector<std::string>& command,
+                      RunOptions options = {});
+
 // Runs `script` with /bin/sh in the sandbox, standard input empty, under the same bounds; the
 // deadline kills the whole pipeline.
 RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits limits = {});

@@ -265,6 +265,11 @@ class RunTests(unittest.TestCase):
                                     "(not installed)"]),
             "emscripten": (("emscripten",), "fuzz release sanitize tsan windows zip",
                            ["skipping web: needs emscripten (not installed)"]),
+            "GDAL": (("libgdal-dev", "python3-rioxarray"), EVERY_PART,
+                     ["skipping grainmap-map and its tests (sanitize and tsan too): needs "
+                      "libgdal-dev (not installed)",
+                      "skipping the Python module's texture maps (their tests are skipped): "
+                      "needs python3-rioxarray (not installed)"]),
             "cmake": (("cmake",), "nothing",
                       [f"skipping {part}: needs cmake (not installed)"
                        for part in EVERY_PART.split()]),

@@ -1,5 +1,5 @@
-// The colours of the plot: one row for each row of kTextureClasses, in the same order, and one
-// for the samples that no class holds.
+// The colours of the classes in the plot and in the class map: one row for each row of
+// kTextureClasses, in the same order, and one for the samples that no class holds.
 //
 // Contract:
 //  1. fill is the polygon's colour; dot is the colour of the samples whose first class it is.
@@ -13,7 +13,7 @@
 
 #include "texture/class_table.h"
 
-namespace grainmap::plot {
+namespace grainmap {
 
 struct ClassColours {
   std::string_view fill;
@@ -35,7 +35,7 @@ inline constexpr std::array<ClassColours, kTextureClasses.size()> kClassColours{
     {"#ddc6ad", "#5d4030"},  // argiloso
 }};
 
-// The crosses of the samples of unknown texture.
+// The crosses of the samples of unknown texture, and the map's pixels of unknown texture.
 inline constexpr std::string_view kUnknownTextureColour = "#000000";
 
-}  // namespace grainmap::plot
+}  // namespace grainmap
