@@ -27,9 +27,14 @@ void end_interrupted(host::ConsoleEvent) {
 
 }  // namespace
 
-void remove_on_interrupt(std::string_view path) {
+TemporaryFile new_temporary(std::string_view path, std::string_view also) {
   const std::lock_guard<std::mutex> locked(g_lock);
-  g_unfinished.emplace_back(path);
+  TemporaryFile temporary = temporary_beside(path);
+  if (temporary.opened.failure == host::OpenFailure::None) {
+    g_unfinished.push_back(temporary.name);
+    g_unfinished.push_back(temporary.name + std::string(also));
+  }
+  return temporary;
 }
 
 host::ErrorReason rename_over(std::string_view from, std::string_view to) {

@@ -24,7 +24,7 @@ std::vector<std::string> creation_options(unsigned threads) {
 MapFile MapFile::reserve(std::string_view path) {
   MapFile file;
   file.path_ = path;
-  TemporaryFile temporary = temporary_beside(path);
+  TemporaryFile temporary = new_temporary(path, kSidecarSuffix);
   if (temporary.opened.failure != host::OpenFailure::None) {
     file.failure_ = temporary.opened.reason;
     return file;
@@ -32,8 +32,6 @@ MapFile MapFile::reserve(std::string_view path) {
   // GDAL opens the file by its name itself: the handle only held the name.
   (void)host::close_file(temporary.opened.handle);
   file.temporary_ = std::move(temporary.name);
-  remove_on_interrupt(file.temporary_);
-  remove_on_interrupt(file.sidecar());
   return file;
 }
 
@@ -63,7 +61,7 @@ GDALDataset* MapFile::create(int width, int height, GDALDataType type, unsigned 
 std::string MapFile::finish() {
   dataset_.reset();  // GDAL writes the rest of the file and its sidecar on closing it
   if (gdal_failed()) return gdal_failure("GDAL could not write it");
-  const std::string final_sidecar = path_ + ".aux.xml";
+  const std::string final_sidecar = path_ + std::string(kSidecarSuffix);
   if (host::kind_of_path(sidecar()) == host::FileKind::Disk) {
     if (const host::ErrorReason renamed = rename_over(sidecar(), final_sidecar); renamed.failed()) {
       return reason_text(renamed);

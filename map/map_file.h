@@ -29,6 +29,9 @@
 
 namespace grainmap::map {
 
+// What GDAL adds to a GeoTIFF's name for its sidecar.
+inline constexpr std::string_view kSidecarSuffix = ".aux.xml";
+
 // The blocks of a map: tiles of this many pixels a side.
 inline constexpr int kTileSize = 256;
 
@@ -53,7 +56,7 @@ class MapFile {
 
  private:
   MapFile() = default;
-  std::string sidecar() const { return temporary_ + ".aux.xml"; }
+  std::string sidecar() const { return temporary_ + std::string(kSidecarSuffix); }
 
   std::string path_;
   std::string temporary_;  // empty: none reserved

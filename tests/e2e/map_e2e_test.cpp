@@ -634,7 +634,7 @@ TEST(MapEndToEnd, TheInterruptKeyLeavesNoPartOfAMap) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(errors[1], STDERR_FILENO);
-    prepare_child(sandbox, false, 0);
+    prepare_child(sandbox, false, std::nullopt);
     ::execl(GRAINMAP_MAP_EXECUTABLE, GRAINMAP_MAP_EXECUTABLE, "pipe.vrt", "pipe.vrt", "-o",
             "map.tif", static_cast<char*>(nullptr));
     ::_exit(127);
@@ -676,7 +676,7 @@ TEST(MapEndToEnd, ProgressShowsOnATerminal) {
   const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    prepare_child(sandbox, false, 0);
+    prepare_child(sandbox, false, std::nullopt);
     ::execl(GRAINMAP_MAP_EXECUTABLE, GRAINMAP_MAP_EXECUTABLE, "s.tif", "c.tif", "-o", "map.tif",
             static_cast<char*>(nullptr));
     ::_exit(127);
