@@ -1,7 +1,5 @@
 #include "table/row_scanner.h"
 
-#include <algorithm>
-
 #include "table/dialect.h"
 
 namespace grainmap::table {
@@ -44,11 +42,14 @@ std::size_t RowScanner::plain_cell_end(std::size_t from) const {
 }
 
 // Just after the mark that closes the quoted cell opened at `quote`; npos when none does.
+// Linear over the whole text: a search that finds no closing mark has found every run of marks
+// after it even, and a later cell that opens with such a run closes at the run's end. So one
+// search at most runs to the end of the text.
 std::size_t RowScanner::quoted_cell_end(std::size_t quote) {
   std::size_t from = quote + 1;
-  while (from < no_quote_from_) {
+  for (;;) {
     const std::size_t mark = text_.find(kQuote, from);
-    if (mark == std::string_view::npos) break;
+    if (mark == std::string_view::npos) return mark;
     if (mark + 1 < text_.size() && text_[mark + 1] == kQuote) {
       from = mark + 2;
       continue;
@@ -56,9 +57,6 @@ std::size_t RowScanner::quoted_cell_end(std::size_t quote) {
     line_ += line_ends_in(text_, quote + 1, mark);
     return mark + 1;
   }
-  // Only a failed search reaches the end, and after it no mark is left to open another.
-  no_quote_from_ = std::min(no_quote_from_, from);
-  return std::string_view::npos;
 }
 
 const RawRow* RowScanner::next() {
@@ -78,7 +76,7 @@ const RawRow* RowScanner::next() {
     }
     if (!quoted) end = plain_cell_end(at);
     row_.cells.push_back({at, end, quoted});
-    if (end < text_.size() && text_[end] == delimiter_) {
+    if (end < text_.size() && text_[end] == delimiter_ && delimiter_ != kNoDelimiter) {
       at = end + 1;
       continue;
     }

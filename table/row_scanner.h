@@ -65,8 +65,6 @@ class RowScanner {
   char delimiter_;
   std::size_t at_;
   std::uint64_t line_;
-  // No quotation mark lies at or after it: a search for a closing mark there fails at once.
-  std::size_t no_quote_from_ = std::string_view::npos;
   RawRow row_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/ieee_arithmetic.h"
+#include "table/short_decimal.h"
 #include "texture/classify_texture.h"
 
 namespace grainmap::table {
@@ -69,7 +70,9 @@ TableRows::TableRows(std::string_view text, const TableLayout& layout)
       coarse_sand_{{}, CellNumbers(layout.decimal), {}, {}},
       fine_sand_{{}, CellNumbers(layout.decimal), {}, {}},
       silt_{{}, CellNumbers(layout.decimal), {}, {}},
-      clay_{{}, CellNumbers(layout.decimal), {}, {}} {
+      clay_{{}, CellNumbers(layout.decimal), {}, {}},
+      units_power_(static_cast<int>(
+          in_percent(exact_decimal(std::int64_t{1}), layout.units).power_of_ten)) {
   before_header_.begin = 0;
   before_header_.end = layout.header_begin;
   before_header_.first_line = 1;
@@ -100,7 +103,10 @@ const TableRow* TableRows::next() {
   if (header_next) return given(RowKind::Header, raw);
   if (is_blank(*raw)) return given(RowKind::Blank, raw);
   given(RowKind::Sample, raw);
+  findings_.clear();
   read_sample(*raw);
+  std::stable_sort(findings_.begin(), findings_.end(),
+                   [](const Finding& a, const Finding& b) { return a.column < b.column; });
   row_.findings = findings_;
   return &row_;
 }
@@ -126,42 +132,49 @@ bool TableRows::has_shifted_cells(const RawRow& raw) {
 
 bool TableRows::read_cell(const RawRow& raw, std::size_t column, ValueCell& value,
                           bool required) {
+  if (column <= raw.cells.size()) {
+    value.shown = trimmed_cell(value.cell.of(text_, raw.cells[column - 1]));
+    value.read = value.numbers.read(value.shown);
+    if (value.read.problem == CellProblem::None) return true;
+  } else {
+    value.read = {CellProblem::Empty, {}};
+  }
+  add_cell_finding(raw, column, value, required);
+  return false;
+}
+
+void TableRows::add_cell_finding(const RawRow& raw, std::size_t column, const ValueCell& value,
+                                 bool required) {
   const Finding::Severity severity = required ? Finding::Error : Finding::Warning;
   const std::string where = layout_.column_words(column);
+  const std::string_view then = consequence(required);
   if (column > raw.cells.size()) {
     add(column, severity,
         where + " is missing (the row has " + std::to_string(raw.cells.size()) + " cells)" +
-            std::string(consequence(required)));
-    value.read = {CellProblem::Empty, {}};
-    return false;
+            std::string(then));
+    return;
   }
-  value.shown = trimmed_cell(value.cell.of(text_, raw.cells[column - 1]));
-  value.read = value.numbers.read(value.shown);
   const std::string shown = shown_text(value.shown);
   switch (value.read.problem) {
-    case CellProblem::None: return true;
-    case CellProblem::Empty:
-      add(column, severity, where + " is empty" + std::string(consequence(required)));
-      break;
+    case CellProblem::None: break;
+    case CellProblem::Empty: add(column, severity, where + " is empty" + std::string(then)); break;
     case CellProblem::NotANumber:
-      add(column, severity,
-          where + ": " + shown + " is not a number" + std::string(consequence(required)));
+      add(column, severity, where + ": " + shown + " is not a number" + std::string(then));
       break;
     case CellProblem::OtherMark: {
       const bool commas = layout_.decimal == DecimalMark::Comma;
       add(column, severity,
           where + ": " + shown + " has a decimal " + (commas ? "point" : "comma") +
               ", the table's numbers " + std::string(describe_decimal(layout_.decimal)) +
-              std::string(consequence(required)));
+              std::string(then));
       break;
     }
     case CellProblem::OutOfRange:
       add(column, severity,
           where + ": " + shown + " is beyond the largest value grainmap stores" +
-              std::string(consequence(required)));
+              std::string(then));
       break;
   }
-  return false;
 }
 
 std::optional<ExactDecimal> TableRows::exact_in_percent(const ValueCell& value) const {
@@ -170,20 +183,40 @@ std::optional<ExactDecimal> TableRows::exact_in_percent(const ValueCell& value) 
   return in_percent(std::move(*exact), layout_.units);
 }
 
+// The sum of the cells' numbers in percent, when they are short decimals (short_decimal.h):
+// the value of most rows, worked out without the exact decimals' digit vectors.
+std::optional<float> TableRows::short_value(std::initializer_list<const ValueCell*> cells) const {
+  ShortDecimal total;
+  for (const ValueCell* cell : cells) {
+    const std::optional<ShortDecimal> read = short_decimal(cell->read.text);
+    if (!read) return std::nullopt;
+    const std::optional<ShortDecimal> scaled = short_scaled(*read, units_power_);
+    if (!scaled) return std::nullopt;
+    const std::optional<ShortDecimal> added = short_sum(total, *scaled);
+    if (!added) return std::nullopt;
+    total = *added;
+  }
+  return short_stored(total);
+}
+
 // A value read from a cell whose text is a number: the float grainmap stores, in percent.
-std::optional<float> TableRows::value_of(const ValueCell& value) {
+std::optional<float> TableRows::value_of(const ValueCell& value) const {
   if (layout_.units == Units::Percent) {
     const StoredValue stored = stored_value(value.read.text);
     if (stored.problem == CellProblem::None) return stored.value;
-  } else if (const std::optional<ExactDecimal> exact = exact_in_percent(value)) {
-    const Conversion stored = stored_float(*exact);
-    if (stored.ok) return stored.value;
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (const std::optional<float> quick = short_value({&value})) return quick;
+  const std::optional<ExactDecimal> exact = exact_in_percent(value);
+  if (!exact) return std::nullopt;
+  const Conversion stored = stored_float(*exact);
+  if (!stored.ok) return std::nullopt;
+  return stored.value;
 }
 
-std::optional<float> TableRows::sand_value() {
+std::optional<float> TableRows::sand_value() const {
   if (!layout_.sand_is_sum()) return value_of(sand_);
+  if (const std::optional<float> quick = short_value({&coarse_sand_, &fine_sand_})) return quick;
   const std::optional<ExactDecimal> coarse = exact_in_percent(coarse_sand_);
   const std::optional<ExactDecimal> fine = exact_in_percent(fine_sand_);
   if (!coarse || !fine) return std::nullopt;
@@ -193,7 +226,6 @@ std::optional<float> TableRows::sand_value() {
 }
 
 void TableRows::read_sample(const RawRow& raw) {
-  findings_.clear();
   if (layout_.id != kNoColumn && layout_.id <= raw.cells.size()) {
     row_.id = trimmed_cell(id_cell_.of(text_, raw.cells[layout_.id - 1]));
   }
@@ -207,19 +239,28 @@ void TableRows::read_sample(const RawRow& raw) {
   }
   const bool silt_read = layout_.silt != kNoColumn && read_cell(raw, layout_.silt, silt_, false);
   ok = read_cell(raw, layout_.clay, clay_, true) && ok;
-  std::sort(findings_.begin(), findings_.end(),
-            [](const Finding& a, const Finding& b) { return a.column < b.column; });
   if (!ok) return;
   const std::optional<float> sand = sand_value();
   const std::optional<float> clay = value_of(clay_);
   const std::optional<float> silt = silt_read ? value_of(silt_) : std::nullopt;
-  const auto beyond = [this](std::size_t column) {
-    add(column, Finding::Error,
-        layout_.column_words(column) + ": the value is beyond the largest value grainmap stores" +
-            std::string(consequence(true)));
+  const auto beyond = [&](std::size_t column, ValueCell& value) {
+    value.read.problem = CellProblem::OutOfRange;
+    add_cell_finding(raw, column, value, true);
   };
-  if (!sand) beyond(layout_.sand_is_sum() ? layout_.coarse_sand : layout_.sand);
-  if (!clay) beyond(layout_.clay);
+  if (!sand && layout_.sand_is_sum()) {
+    add(layout_.coarse_sand, Finding::Error,
+        layout_.column_words(layout_.coarse_sand) + " and " +
+            layout_.column_words(layout_.fine_sand) +
+            ": their sum is beyond the largest value grainmap stores" +
+            std::string(consequence(true)));
+  } else if (!sand) {
+    beyond(layout_.sand, sand_);
+  }
+  if (!clay) beyond(layout_.clay, clay_);
+  if (silt_read && !silt) {
+    silt_.read.problem = CellProblem::OutOfRange;
+    add_cell_finding(raw, layout_.silt, silt_, false);
+  }
   if (!sand || !clay) return;
   row_.classified = true;
   row_.sand = *sand;

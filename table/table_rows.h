@@ -30,6 +30,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -78,10 +80,13 @@ class TableRows {
   bool is_blank(const RawRow& raw);
   void read_sample(const RawRow& raw);
   bool read_cell(const RawRow& raw, std::size_t column, ValueCell& value, bool required);
+  void add_cell_finding(const RawRow& raw, std::size_t column, const ValueCell& value,
+                        bool required);
   bool has_shifted_cells(const RawRow& raw);
   std::optional<ExactDecimal> exact_in_percent(const ValueCell& value) const;
-  std::optional<float> value_of(const ValueCell& value);
-  std::optional<float> sand_value();
+  std::optional<float> short_value(std::initializer_list<const ValueCell*> cells) const;
+  std::optional<float> value_of(const ValueCell& value) const;
+  std::optional<float> sand_value() const;
   void check_sum();
   void add(std::size_t column, Finding::Severity severity, std::string message);
 
@@ -97,6 +102,7 @@ class TableRows {
   ValueCell fine_sand_;
   ValueCell silt_;
   ValueCell clay_;
+  int units_power_;  // a value in the table's units is this power of ten in percent
   std::vector<Finding> findings_;
   TableRow row_;
   // For closing_findings.
