@@ -7,8 +7,9 @@ include(CMakePackageConfigHelpers)
 
 set(GRAINMAP_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/grainmap)
 
-install(TARGETS grainmap grainmap-plot grainmap-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(page grainmap.1 grainmap-plot.1 grainmap-check.1)
+install(TARGETS grainmap grainmap-plot grainmap-check grainmap-table
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(page grainmap.1 grainmap-plot.1 grainmap-check.1 grainmap-table.1)
   configure_file(man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

@@ -162,7 +162,8 @@ int classify_file(std::string_view file, const CommandLine& command, StandardErr
   const TableSummary summary = write_classified_table(
       whole.bytes, command.options, {to_table, to_report, to_error, !command.grainmap_out.empty()});
   if (!summary.opened.ok()) {
-    return fail_on_file(err, "read", file, "as a table: " + summary.opened.message);
+    err.line("cannot read " + quoted_name(file) + " as a table: " + summary.opened.message);
+    return kExitTrouble;
   }
   if (const host::ErrorReason failed = table.finish(); failed.failed()) {
     return fail_on_file(err, "write", output, reason_text(failed));

@@ -81,6 +81,8 @@ std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }
 
 std::string grainmap_check_executable() { return GRAINMAP_CHECK_EXECUTABLE; }
 
+std::string grainmap_table_executable() { return GRAINMAP_TABLE_EXECUTABLE; }
+
 void prepare_child(const Sandbox& sandbox, bool as_unprivileged, unsigned long file_size_limit) {
   const pid_t test_process = ::getppid();
   // Only the standard streams pass to the program, whatever the test runner left open.
@@ -390,6 +392,13 @@ RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::stri
   std::vector<std::string> command{grainmap_check_executable()};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return run_to_end(sandbox, {}, options, command, "grainmap-check");
+}
+
+RunResult run_grainmap_table(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             RunOptions options) {
+  std::vector<std::string> command{grainmap_table_executable()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_to_end(sandbox, {}, options, command, "grainmap-table");
 }
 
 RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits limits) {

@@ -135,6 +135,10 @@ RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits
 RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              RunOptions options = {});
 
+// Runs grainmap-table with `arguments` (without the program name) and no standard input.
+RunResult run_grainmap_table(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             RunOptions options = {});
+
 // In a child about to run the program: only the standard streams stay open, the current
 // directory is the sandbox, the user the unprivileged one when asked for (exits 126 when that
 // fails), the console-event signals and SIGPIPE have their default actions and are not
@@ -166,6 +170,7 @@ void check_file_size(std::string_view program, const RunResult& result);
 std::string grainmap_executable();
 std::string grainmap_plot_executable();
 std::string grainmap_check_executable();
+std::string grainmap_table_executable();
 
 // The uid and gid the unprivileged runs use.
 inline constexpr unsigned kUnprivilegedId = 65534;
