@@ -492,7 +492,15 @@ OpenedTable open_table(const TableText& table_text, const TableOptions& options)
     layout.data_begin = row.begin;
     layout.data_line = row.line;
   }
-  if (!search.resolution.names_columns() || search.resolution.failure != LayoutFailure::None) {
+  if (search.resolution.failure != LayoutFailure::None && row.texts.size() == 1 &&
+      !options.delimiter) {
+    opened.failure = LayoutFailure::NoDelimiter;
+    opened.message = "line " + std::to_string(row.line) + ", " + shown_text(row.texts.front()) +
+                     ", has no \";\", \",\" or tab between cells: one column is no table (a "
+                     "sample file of values between blanks is grainmap's to read)";
+    return opened;
+  }
+  if (search.resolution.failure != LayoutFailure::None) {
     opened.failure = search.resolution.failure;
     opened.message = std::move(search.resolution.message);
     return opened;

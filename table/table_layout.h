@@ -20,7 +20,8 @@
 //     not a value column (none when every column is one).
 //  4. Failures, each with a message that says what was looked for and lists the header's
 //     columns by number and name: Unreadable (the text, see text_form.h), Empty (no row that
-//     is not blank), NoSand, NoClay, TwoCandidates (two columns for one role, or sand both
+//     is not blank), NoDelimiter (the header row, or the first row, is one cell between none
+//     of the delimiters, as a line of a sample file is), NoSand, NoClay, TwoCandidates (two columns for one role, or sand both
 //     as one column and as coarse and fine sand), NoSuchColumn (an option names a column that
 //     is not there), BadOptions (a column given two roles, coarse sand without fine sand,
 //     sand and coarse sand both given, names where the table has no header row).
@@ -98,6 +99,7 @@ enum class LayoutFailure : std::uint8_t {
   None,
   Unreadable,
   Empty,
+  NoDelimiter,
   NoSand,
   NoClay,
   TwoCandidates,

@@ -177,4 +177,36 @@ std::string_view describe_form(TextForm form) {
   return "text";
 }
 
+bool is_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    if (lead < 0xC2 || lead > 0xF4) return false;
+    const Lead sequence = lead_of(lead);
+    if (at + sequence.length > text.size()) return false;
+    char32_t code = sequence.bits;
+    for (std::size_t i = 1; i < sequence.length; ++i) {
+      const auto next = static_cast<std::uint8_t>(text[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3Fu);
+    }
+    const char32_t shortest = sequence.length == 2 ? 0x80 : sequence.length == 3 ? 0x800 : 0x10000;
+    if (code < shortest || code > 0x10FFFF || (code >= kFirstSurrogate && code <= kLastSurrogate)) {
+      return false;
+    }
+    at += sequence.length;
+  }
+  return true;
+}
+
+std::string utf8_of_latin1(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) put_utf8(static_cast<std::uint8_t>(c), utf8);
+  return utf8;
+}
+
 }  // namespace grainmap::table

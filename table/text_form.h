@@ -17,6 +17,9 @@
 //     8-bit text the same bytes, for UTF-16 the text converted back. So for valid text,
 //     mark + bytes_in_form(TableText::of(bytes).text()) is the bytes again, exactly.
 //  5. describe_form names the form in plain words for messages ("UTF-16 (little-endian)").
+//  6. is_utf8 tells whether 8-bit text is valid UTF-8 (shortest forms, no surrogates, nothing
+//     beyond U+10FFFF); utf8_of_latin1 reads each byte as the Latin-1 letter of its value, for
+//     text that is not (a table saved by a spreadsheet in Latin-1 or Windows-1252).
 #pragma once
 
 #include <cstddef>
@@ -66,5 +69,9 @@ class TableText {
 std::string bytes_in_form(std::string_view utf8, TextForm form);
 
 std::string_view describe_form(TextForm form);
+
+bool is_utf8(std::string_view text);
+
+std::string utf8_of_latin1(std::string_view text);
 
 }  // namespace grainmap::table

@@ -20,6 +20,7 @@ import os
 
 from grainmap import _grainmap
 from grainmap._grainmap import CLASS_NAMES, __version__, class_polygons, fixed_field
+from grainmap._table import TableWarning, read_table
 from grainmap._tables import classify, memberships
 
 
@@ -65,9 +66,11 @@ def read_samples(path: str | bytes | os.PathLike) -> Samples:
 __all__ = [
     "CLASS_NAMES",
     "Samples",
+    "TableWarning",
     "class_polygons",
     "classify",
     "fixed_field",
     "memberships",
     "read_samples",
+    "read_table",
 ]

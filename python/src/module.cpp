@@ -25,6 +25,7 @@
 #include "common/ieee_arithmetic.h"
 #include "host/error_text.h"
 #include "python/src/point_arrays.h"
+#include "python/src/table_columns.h"
 #include "texture/class_names.h"
 #include "texture/class_table.h"
 #include "texture/classify_texture.h"
@@ -342,4 +343,5 @@ PYBIND11_MODULE(_grainmap, module) {
   module.def("class_polygons", &gp::class_polygons, gp::kClassPolygonsDoc);
   module.def("_read_sample_columns", &gp::sample_columns_of, py::arg("path"),
              gp::kReadSampleColumnsDoc);
+  gp::register_table_functions(module);
 }

@@ -171,6 +171,9 @@ TEST(TableLayout, FailuresListTheHeadersColumns) {
        "--sand \"Areia\": the table has no header row; its first row (line 1) has 2 columns, and "
        "its columns are named by number"},
       {"\n \r\n;;\n", {}, LayoutFailure::Empty, "no table: every line is blank"},
+      {"45.7 34.0\n40 20\n", {}, LayoutFailure::NoDelimiter,
+       "line 1, \"45.7 34.0\", has no \";\", \",\" or tab between cells: one column is no table "
+       "(a sample file of values between blanks is grainmap's to read)"},
       {"", {}, LayoutFailure::Empty, "no table: every line is blank"},
       {std::string("\xFF\xFE\0\0A\0\0\0", 8), {}, LayoutFailure::Unreadable,
        "a UTF-32 file: save it as UTF-8 (or UTF-16)"},
