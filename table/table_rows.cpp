@@ -273,8 +273,8 @@ void TableRows::read_sample(const RawRow& raw) {
 
 void TableRows::check_sum() {
   some_classified_ = true;
-  const double sand = row_.sand;
-  const double clay = row_.clay;
+  const auto sand = static_cast<double>(row_.sand);
+  const auto clay = static_cast<double>(row_.clay);
   // A row whose silt cell was not read is held to sand + clay alone.
   const bool with_silt = row_.has_silt;
   some_value_not_zero_ = some_value_not_zero_ || sand != 0.0 || clay != 0.0;
