@@ -22,7 +22,8 @@ ColumnChoice column_of(const std::string& text) {
 
 void add_row(const table::TableRow& row, bool utf8, TableColumns& columns) {
   columns.line.push_back(row.raw->first_line);
-  if (columns.has_id) columns.id.push_back(utf8 ? std::string(row.id) : table::utf8_of_latin1(row.id));
+  if (columns.has_id)
+    columns.id.push_back(utf8 ? std::string(row.id) : table::utf8_of_latin1(row.id));
   columns.sand.push_back(row.sand);
   columns.clay.push_back(row.clay);
   columns.ok.push_back(row.classified ? 1 : 0);
@@ -48,7 +49,8 @@ TableOptionsRead table_options(const TableArguments& arguments) {
   }
   if (!arguments.decimal.empty()) {
     options.decimal = table::decimal_named(arguments.decimal);
-    if (!options.decimal) read.error = wrong("decimal", "\"point\" or \"comma\"", arguments.decimal);
+    if (!options.decimal)
+      read.error = wrong("decimal", "\"point\" or \"comma\"", arguments.decimal);
   }
   if (!arguments.units.empty()) {
     const std::optional<Units> units = units_named(arguments.units);

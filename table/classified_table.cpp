@@ -20,7 +20,8 @@ class ClassCells {
       const auto quoted = [this](std::string_view text) {
         return quoted_ ? std::string(1, kQuote).append(text).append(1, kQuote) : std::string(text);
       };
-      cells = delimiter_ + quoted(joined_class_names(rows, kPortugueseClassNames, kUnknownTextureName)) +
+      cells = delimiter_ +
+              quoted(joined_class_names(rows, kPortugueseClassNames, kUnknownTextureName)) +
               delimiter_ +
               quoted(joined_class_names(rows, kEnglishClassNames, kEnglishUnknownTexture));
     }
@@ -32,7 +33,8 @@ class ClassCells {
  private:
   std::string delimiter_;
   bool quoted_;
-  std::vector<std::string> cells_ = std::vector<std::string>(std::size_t{1} << kTextureClasses.size());
+  std::vector<std::string> cells_ =
+      std::vector<std::string>(std::size_t{1} << kTextureClasses.size());
 };
 
 // Bytes gathered into pieces for a sink, in the table's form.
@@ -119,7 +121,8 @@ class TableWriter {
   }
 
   void add_cells(std::string& out, const RawRow& raw, std::string_view cells) const {
-    if (raw.cells.size() < layout_.width) out.append(layout_.width - raw.cells.size(), layout_.delimiter);
+    if (raw.cells.size() < layout_.width)
+      out.append(layout_.width - raw.cells.size(), layout_.delimiter);
     out.append(cells);
   }
 

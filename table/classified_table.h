@@ -53,8 +53,8 @@ struct TableSinks {
 };
 
 struct TableSummary {
-  OpenedTable opened;           // the layout, or why the table could not be read
-  std::uint64_t samples = 0;    // rows of samples: the lines of grainmap.out
+  OpenedTable opened;            // the layout, or why the table could not be read
+  std::uint64_t samples = 0;     // rows of samples: the lines of grainmap.out
   std::uint64_t classified = 0;  // samples with a class (or a clean unknown texture)
   std::uint64_t errors = 0;
   std::uint64_t warnings = 0;

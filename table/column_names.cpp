@@ -20,8 +20,8 @@ constexpr std::uint8_t kFirstFolded = 0xC0;
 constexpr std::uint8_t kUtf8LeadOfFolded = 0xC3;  // U+00C0 to U+00FF are C3 80 to C3 BF
 
 inline constexpr std::array<std::string_view, 16> kUnitWords{
-    "mm",  "um",       "m",     "nm",      "micron", "microns", "pct",  "perc",
-    "percent", "percentage", "g", "kg", "gkg", "fraction", "frac", "wt",
+    "mm",      "um",         "m", "nm", "micron", "microns",  "pct",  "perc",
+    "percent", "percentage", "g", "kg", "gkg",    "fraction", "frac", "wt",
 };
 
 inline constexpr std::array<TableRow<std::string_view, Role>, 24> kRoleNames{{
@@ -61,7 +61,7 @@ bool is_unit_word(std::string_view word) {
 enum class Kind : std::uint8_t { Separator, Letter, Digit };
 
 struct Folded {
-  char c;       // the letter or digit, lower case, without its accent
+  char c;              // the letter or digit, lower case, without its accent
   std::size_t length;  // bytes it takes
 };
 

@@ -68,11 +68,6 @@ constexpr std::string_view kHelp =
 // few writes.
 constexpr std::size_t kErrorBlock = 64 * 1024;
 
-std::string_view reason_text(host::ErrorReason reason) {
-  const std::string_view text = host::error_text(reason);
-  return text.empty() ? "unknown error" : text;
-}
-
 class StandardError {
  public:
   ~StandardError() { flush(); }
@@ -143,7 +138,7 @@ int classify_file(std::string_view file, const CommandLine& command, StandardErr
   const WholeFile whole = read_whole_file(file);
   if (whole.failure.failed()) {
     return fail_on_file(err, whole.failed_to_open ? "open" : "read", file,
-                        reason_text(whole.failure));
+                        host::reason_words(whole.failure));
   }
   const std::string output =
       command.output.empty() ? default_output_name(file) : std::string(command.output);
@@ -166,11 +161,11 @@ int classify_file(std::string_view file, const CommandLine& command, StandardErr
     return kExitTrouble;
   }
   if (const host::ErrorReason failed = table.finish(); failed.failed()) {
-    return fail_on_file(err, "write", output, reason_text(failed));
+    return fail_on_file(err, "write", output, host::reason_words(failed));
   }
   if (!command.grainmap_out.empty()) {
     if (const host::ErrorReason failed = report.finish(); failed.failed()) {
-      return fail_on_file(err, "write", command.grainmap_out, reason_text(failed));
+      return fail_on_file(err, "write", command.grainmap_out, host::reason_words(failed));
     }
   }
   return summary.found_something() ? kExitFound : EXIT_SUCCESS;

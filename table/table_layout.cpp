@@ -82,13 +82,7 @@ std::string numbers_words(const Columns& columns) {
 }
 
 // The columns found for each role, and the first failure.
-struct Resolution {
-  std::size_t sand = kNoColumn;
-  std::size_t coarse_sand = kNoColumn;
-  std::size_t fine_sand = kNoColumn;
-  std::size_t silt = kNoColumn;
-  std::size_t clay = kNoColumn;
-  std::size_t id = kNoColumn;
+struct Resolution : ColumnRoles {
   LayoutFailure failure = LayoutFailure::None;
   std::string message;
 
@@ -109,18 +103,18 @@ Resolution failed(LayoutFailure failure, std::string message) {
 struct RoleChoice {
   Role role;
   const ColumnChoice* choice;
-  std::size_t Resolution::*column;
+  std::size_t ColumnRoles::*column;
   std::string_view option;
 };
 
 std::array<RoleChoice, 6> role_choices(const TableOptions& options) {
   return {{
-      {Role::Sand, &options.sand, &Resolution::sand, "--sand"},
-      {Role::CoarseSand, &options.coarse_sand, &Resolution::coarse_sand, "--coarse-sand"},
-      {Role::FineSand, &options.fine_sand, &Resolution::fine_sand, "--fine-sand"},
-      {Role::Silt, &options.silt, &Resolution::silt, "--silt"},
-      {Role::Clay, &options.clay, &Resolution::clay, "--clay"},
-      {Role::Id, &options.id, &Resolution::id, "--id"},
+      {Role::Sand, &options.sand, &ColumnRoles::sand, "--sand"},
+      {Role::CoarseSand, &options.coarse_sand, &ColumnRoles::coarse_sand, "--coarse-sand"},
+      {Role::FineSand, &options.fine_sand, &ColumnRoles::fine_sand, "--fine-sand"},
+      {Role::Silt, &options.silt, &ColumnRoles::silt, "--silt"},
+      {Role::Clay, &options.clay, &ColumnRoles::clay, "--clay"},
+      {Role::Id, &options.id, &ColumnRoles::id, "--id"},
   }};
 }
 
@@ -148,8 +142,8 @@ class ColumnResolver {
   Resolution resolve() {
     if (!take_given_columns()) return std::move(found_);
     if (!has_header_) return without_header();
-    if (!find_sand() || !find_single(Role::Clay, &Resolution::clay, LayoutFailure::NoClay) ||
-        !find_single(Role::Silt, &Resolution::silt, LayoutFailure::None)) {
+    if (!find_sand() || !find_single(Role::Clay, &ColumnRoles::clay, LayoutFailure::NoClay) ||
+        !find_single(Role::Silt, &ColumnRoles::silt, LayoutFailure::None)) {
       return std::move(found_);
     }
     find_id();
@@ -158,10 +152,10 @@ class ColumnResolver {
 
  private:
   std::string where() const {
-    return has_header_ ? header_words(row_.texts, row_.line)
-                       : "the table has no header row; its first row (line " +
-                             std::to_string(row_.line) + ") has " +
-                             std::to_string(row_.texts.size()) + " columns";
+    return has_header_
+               ? header_words(row_.texts, row_.line)
+               : "the table has no header row; its first row (line " + std::to_string(row_.line) +
+                     ") has " + std::to_string(row_.texts.size()) + " columns";
   }
 
   bool fail(LayoutFailure failure, std::string message) {
@@ -181,9 +175,8 @@ class ColumnResolver {
       return true;
     }
     if (!has_header_) {
-      return fail(LayoutFailure::BadOptions,
-                  option + " " + shown_text(choice.name) + ": " + where() +
-                      ", and its columns are named by number");
+      return fail(LayoutFailure::BadOptions, option + " " + shown_text(choice.name) + ": " +
+                                                 where() + ", and its columns are named by number");
     }
     const Columns named = columns_named(row_.texts, choice.name);
     if (named.empty()) {
@@ -191,9 +184,9 @@ class ColumnResolver {
                   option + ": no column is named " + shown_text(choice.name) + ": " + where());
     }
     if (named.size() > 1) {
-      return fail(LayoutFailure::TwoCandidates,
-                  option + ": columns " + numbers_words(named) + " are all named " +
-                      shown_text(choice.name) + "; name one by its number");
+      return fail(LayoutFailure::TwoCandidates, option + ": columns " + numbers_words(named) +
+                                                    " are all named " + shown_text(choice.name) +
+                                                    "; name one by its number");
     }
     found_.*given.column = named.front();
     return true;
@@ -251,9 +244,9 @@ class ColumnResolver {
   }
 
   bool two_candidates(Role role, const Columns& columns, std::string_view option) {
-    return fail(LayoutFailure::TwoCandidates,
-                "more than one " + std::string(describe_role(role)) + " column: " +
-                    listed(columns) + "; choose one with " + std::string(option));
+    return fail(LayoutFailure::TwoCandidates, "more than one " + std::string(describe_role(role)) +
+                                                  " column: " + listed(columns) +
+                                                  "; choose one with " + std::string(option));
   }
 
   bool find_sand() {
@@ -294,7 +287,7 @@ class ColumnResolver {
   }
 
   // Clay (which must be there) or silt (which may not).
-  bool find_single(Role role, std::size_t Resolution::*column, LayoutFailure when_none) {
+  bool find_single(Role role, std::size_t ColumnRoles::*column, LayoutFailure when_none) {
     const std::string option = role == Role::Clay ? "--clay" : "--silt";
     if (found_.*column != kNoColumn) return true;
     const Columns columns = candidates(role);
@@ -308,8 +301,8 @@ class ColumnResolver {
   }
 
   bool is_value_column(std::size_t column) const {
-    return column == found_.sand || column == found_.coarse_sand ||
-           column == found_.fine_sand || column == found_.silt || column == found_.clay;
+    return column == found_.sand || column == found_.coarse_sand || column == found_.fine_sand ||
+           column == found_.silt || column == found_.clay;
   }
 
   void find_id() {
@@ -342,8 +335,8 @@ class ColumnResolver {
       }
     }
     if (found_.sand == kNoColumn && found_.coarse_sand == kNoColumn) {
-      fail(LayoutFailure::NoSand, where() + ": name the sand and clay columns by number (--sand " +
-                                      "N --clay N)");
+      fail(LayoutFailure::NoSand,
+           where() + ": name the sand and clay columns by number (--sand " + "N --clay N)");
     } else if (found_.clay == kNoColumn) {
       fail(LayoutFailure::NoClay, where() + ": name the clay column by number (--clay N)");
     } else {
@@ -374,15 +367,6 @@ std::optional<DecimalMark> decimal_of_cells(std::string_view text, const TableLa
   return std::nullopt;
 }
 
-void take_columns(const Resolution& resolution, TableLayout& layout) {
-  layout.sand = resolution.sand;
-  layout.coarse_sand = resolution.coarse_sand;
-  layout.fine_sand = resolution.fine_sand;
-  layout.silt = resolution.silt;
-  layout.clay = resolution.clay;
-  layout.id = resolution.id;
-}
-
 // The first rows that are not blank, up to the header row.
 struct HeaderSearch {
   std::optional<SeenRow> first;  // the first row that is not blank
@@ -395,8 +379,8 @@ HeaderSearch search_header(std::string_view text, const TableOptions& options) {
   std::size_t at = 0;
   std::uint64_t line = 1;
   for (std::size_t seen = 0; seen < kHeaderSearchRows && at < text.size();) {
-    const char delimiter =
-        options.delimiter.value_or(delimiter_of_header(first_line_at(text, at)).value_or(kNoDelimiter));
+    const char delimiter = options.delimiter.value_or(
+        delimiter_of_header(first_line_at(text, at)).value_or(kNoDelimiter));
     RowScanner scanner(text, delimiter, at, line);
     const RawRow* raw = scanner.next();
     SeenRow row = seen_row(text, *raw, delimiter, scanner);
@@ -424,8 +408,9 @@ HeaderSearch search_header(std::string_view text, const TableOptions& options) {
 }  // namespace
 
 ColumnChoice column_choice(std::string_view text) {
-  const bool digits = !text.empty() && text.front() != '0' &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits =
+      !text.empty() && text.front() != '0' &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!digits || text.size() > 9) return {std::string(text), kNoColumn};
   std::size_t number = 0;
   for (const char c : text) number = number * 10 + static_cast<std::size_t>(c - '0');
@@ -505,7 +490,7 @@ OpenedTable open_table(const TableText& table_text, const TableOptions& options)
     opened.message = std::move(search.resolution.message);
     return opened;
   }
-  take_columns(search.resolution, layout);
+  static_cast<ColumnRoles&>(layout) = search.resolution;
   layout.decimal =
       options.decimal.value_or(decimal_of_cells(text, layout).value_or(DecimalMark::Point));
   return opened;

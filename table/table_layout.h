@@ -21,10 +21,10 @@
 //  4. Failures, each with a message that says what was looked for and lists the header's
 //     columns by number and name: Unreadable (the text, see text_form.h), Empty (no row that
 //     is not blank), NoDelimiter (the header row, or the first row, is one cell between none
-//     of the delimiters, as a line of a sample file is), NoSand, NoClay, TwoCandidates (two columns for one role, or sand both
-//     as one column and as coarse and fine sand), NoSuchColumn (an option names a column that
-//     is not there), BadOptions (a column given two roles, coarse sand without fine sand,
-//     sand and coarse sand both given, names where the table has no header row).
+//     of the delimiters, as a line of a sample file is), NoSand, NoClay, TwoCandidates (two columns
+//     for one role, or sand both as one column and as coarse and fine sand), NoSuchColumn (an
+//     option names a column that is not there), BadOptions (a column given two roles, coarse sand
+//     without fine sand, sand and coarse sand both given, names where the table has no header row).
 //  5. The layout holds offsets into `text`: it is for that text only.
 #pragma once
 
@@ -70,19 +70,9 @@ struct TableOptions {
   ColumnChoice id;
 };
 
-struct TableLayout {
-  TextForm form;
-  char delimiter = kNoDelimiter;
-  DecimalMark decimal = DecimalMark::Point;
-  Units units = Units::Percent;
-  bool has_header = false;
-  std::uint64_t header_line = 0;   // 0 without a header row
-  std::size_t header_begin = 0;    // where the header row starts (the first row of data without)
-  std::size_t data_begin = 0;      // where the first row after the header starts
-  std::uint64_t data_line = 1;
-  bool header_quoted = false;      // every name of the header is quoted
-  std::vector<std::string> names;  // the header's names, as the spreadsheet meant them
-  std::size_t width = 0;           // the header's cells; without header, the first row's
+// The columns of each role, by number from 1; kNoColumn for none. Sand is one column, or
+// coarse and fine sand added.
+struct ColumnRoles {
   std::size_t sand = kNoColumn;
   std::size_t coarse_sand = kNoColumn;
   std::size_t fine_sand = kNoColumn;
@@ -91,6 +81,22 @@ struct TableLayout {
   std::size_t id = kNoColumn;
 
   bool sand_is_sum() const { return coarse_sand != kNoColumn; }
+};
+
+struct TableLayout : ColumnRoles {
+  TextForm form;
+  char delimiter = kNoDelimiter;
+  DecimalMark decimal = DecimalMark::Point;
+  Units units = Units::Percent;
+  bool has_header = false;
+  std::uint64_t header_line = 0;  // 0 without a header row
+  std::size_t header_begin = 0;   // where the header row starts (the first row of data without)
+  std::size_t data_begin = 0;     // where the first row after the header starts
+  std::uint64_t data_line = 1;
+  bool header_quoted = false;      // every name of the header is quoted
+  std::vector<std::string> names;  // the header's names, as the spreadsheet meant them
+  std::size_t width = 0;           // the header's cells; without header, the first row's
+
   // "column 3 \"Areia (%)\"", or "column 3" without a header.
   std::string column_words(std::size_t column) const;
 };

@@ -54,8 +54,8 @@ FirstRows first_rows(std::string_view text) {
   if (start == std::string_view::npos) return first;
   const std::size_t line_start = text.find_last_of("\r\n", start) + 1;  // npos + 1 is 0
   const std::size_t line_end = text.find_first_of("\r\n", line_start);
-  first.delimiter = delimiter_of_header(text.substr(line_start, line_end - line_start))
-                        .value_or(kNoDelimiter);
+  first.delimiter =
+      delimiter_of_header(text.substr(line_start, line_end - line_start)).value_or(kNoDelimiter);
   RowScanner scanner(text, first.delimiter);
   CellText cell_text;
   while (const RawRow* raw = scanner.next()) {
@@ -115,11 +115,11 @@ TableLook look_at_file(std::string_view first_bytes) {
   const bool header = head.cells.size() >= 2 && !holds_number(head) &&
                       std::any_of(first.rows.begin() + 1, first.rows.end(), holds_number);
   const std::vector<RowCells> values(first.rows.begin() + (header ? 1 : 0), first.rows.end());
-  const bool between_cells = std::any_of(values.begin(), values.end(), [](const RowCells& row) {
-    return row.cells.size() >= 2;
-  });
+  const bool between_cells = std::any_of(values.begin(), values.end(),
+                                         [](const RowCells& row) { return row.cells.size() >= 2; });
   const bool semicolons = first.delimiter == ';' && between_cells;
-  const bool commas = (first.delimiter == ';' || first.delimiter == kTab) && has_decimal_commas(values);
+  const bool commas =
+      (first.delimiter == ';' || first.delimiter == kTab) && has_decimal_commas(values);
   look.looks_like_table = utf16 || header || semicolons || (first.delimiter == kTab && commas);
   if (utf16) look.reasons.emplace_back("a UTF-16 file");
   if (header) look.reasons.emplace_back("a header row");

@@ -43,7 +43,8 @@ std::string decimal_words(const ExactDecimal& value) {
     return words + "e" + std::to_string(point - 1);
   }
   if (point <= 0) return words + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  if (point >= count) return words + digits + std::string(static_cast<std::size_t>(point - count), '0');
+  if (point >= count)
+    return words + digits + std::string(static_cast<std::size_t>(point - count), '0');
   const auto whole = static_cast<std::size_t>(point);
   return words + digits.substr(0, whole) + "." + digits.substr(whole);
 }
@@ -71,8 +72,8 @@ TableRows::TableRows(std::string_view text, const TableLayout& layout)
       fine_sand_{{}, CellNumbers(layout.decimal), {}, {}},
       silt_{{}, CellNumbers(layout.decimal), {}, {}},
       clay_{{}, CellNumbers(layout.decimal), {}, {}},
-      units_power_(static_cast<int>(
-          in_percent(exact_decimal(std::int64_t{1}), layout.units).power_of_ten)) {
+      units_power_(
+          static_cast<int>(in_percent(exact_decimal(std::int64_t{1}), layout.units).power_of_ten)) {
   before_header_.begin = 0;
   before_header_.end = layout.header_begin;
   before_header_.first_line = 1;
@@ -130,8 +131,7 @@ bool TableRows::has_shifted_cells(const RawRow& raw) {
   return true;
 }
 
-bool TableRows::read_cell(const RawRow& raw, std::size_t column, ValueCell& value,
-                          bool required) {
+bool TableRows::read_cell(const RawRow& raw, std::size_t column, ValueCell& value, bool required) {
   if (column <= raw.cells.size()) {
     value.shown = trimmed_cell(value.cell.of(text_, raw.cells[column - 1]));
     value.read = value.numbers.read(value.shown);
@@ -299,7 +299,8 @@ void TableRows::check_sum() {
   if (layout_.units == Units::Percent) {
     static const SumBounds kGramsPerKilogram{decimal_of("990"), decimal_of("1010")};
     static const SumBounds kFractions{decimal_of("0.99"), decimal_of("1.01")};
-    const SumBounds grams = with_silt ? kGramsPerKilogram : SumBounds{kAboveHundred, kGramsPerKilogram.high};
+    const SumBounds grams =
+        with_silt ? kGramsPerKilogram : SumBounds{kAboveHundred, kGramsPerKilogram.high};
     if (within(exact, grams)) {
       message += ": values in g/kg? (--units g/kg)";
     } else if (with_silt && within(exact, kFractions)) {

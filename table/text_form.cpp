@@ -39,7 +39,9 @@ Encoding sniffed_encoding(std::string_view bytes) {
 }
 
 void put_utf8(char32_t code, std::string& out) {
-  const auto put = [&out](char32_t bits) { out += static_cast<char>(static_cast<std::uint8_t>(bits)); };
+  const auto put = [&out](char32_t bits) {
+    out += static_cast<char>(static_cast<std::uint8_t>(bits));
+  };
   if (code < 0x80) {
     put(code);
   } else if (code < 0x800) {
@@ -82,7 +84,8 @@ Converted utf8_of_utf16(std::string_view bytes, TextForm form) {
     char32_t code = unit_at(at);
     if (code >= kFirstSurrogate && code <= kLastSurrogate) {
       const bool paired = code < kFirstLowSurrogate && at + 3 < bytes.size() &&
-                          unit_at(at + 2) >= kFirstLowSurrogate && unit_at(at + 2) <= kLastSurrogate;
+                          unit_at(at + 2) >= kFirstLowSurrogate &&
+                          unit_at(at + 2) <= kLastSurrogate;
       if (!paired) {
         converted.failure = "not valid UTF-16: a surrogate without its pair" + at_byte(at);
         return converted;

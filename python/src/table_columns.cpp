@@ -98,9 +98,9 @@ py::dict read_table_columns_of(py::handle path, py::handle delimiter, py::handle
   }
   if (columns.failure.failed()) {
     const std::string_view text = host::error_text(columns.failure);
-    PyErr_SetObject(PyExc_OSError,
-                    py::make_tuple(columns.failure.number, py::str(text.data(), text.size()), name)
-                        .ptr());
+    PyErr_SetObject(
+        PyExc_OSError,
+        py::make_tuple(columns.failure.number, py::str(text.data(), text.size()), name).ptr());
     throw py::error_already_set();
   }
   if (columns.layout_failure != table::LayoutFailure::None) throw py::value_error(columns.message);
@@ -141,10 +141,10 @@ OSError when the file cannot be opened or read, ValueError when its columns are 
 }  // namespace
 
 void register_table_functions(py::module_& module) {
-  module.def("_read_table_columns", &read_table_columns_of, py::arg("path"),
-             py::arg("delimiter"), py::arg("decimal"), py::arg("units"), py::arg("sand"),
-             py::arg("coarse_sand"), py::arg("fine_sand"), py::arg("silt"), py::arg("clay"),
-             py::arg("id"), kReadTableColumnsDoc);
+  module.def("_read_table_columns", &read_table_columns_of, py::arg("path"), py::arg("delimiter"),
+             py::arg("decimal"), py::arg("units"), py::arg("sand"), py::arg("coarse_sand"),
+             py::arg("fine_sand"), py::arg("silt"), py::arg("clay"), py::arg("id"),
+             kReadTableColumnsDoc);
 }
 
 }  // namespace grainmap::python

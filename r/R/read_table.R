@@ -41,14 +41,7 @@ read_table <- function(path, delimiter = NULL, decimal = NULL, units = NULL, san
                        coarse_sand = NULL, fine_sand = NULL, silt = NULL, clay = NULL,
                        id = NULL) {
   call <- sys.call()
-  if (!is.character(path)) {
-    stop_input(call, "path must be a file name (a character string), not %s",
-               describe_type(path))
-  }
-  if (length(path) != 1L || is.na(path)) {
-    stop_input(call, "path must be one file name, not %s",
-               if (length(path) == 1L) "NA" else sprintf("%d", length(path)))
-  }
+  check_path(path, call)
   options <- c(delimiter = option_text(delimiter, "delimiter", call),
                decimal = option_text(decimal, "decimal", call),
                units = option_text(units, "units", call),

@@ -19,8 +19,8 @@ SEXP utf8_string(std::string_view text) {
 }
 
 // The texture cells: the names of each row's classes, NA for a row without a class.
-Rcpp::CharacterVector texture_column(const bindings::TableColumns& columns,
-                                     const ClassNames& names, std::string_view unknown) {
+Rcpp::CharacterVector texture_column(const bindings::TableColumns& columns, const ClassNames& names,
+                                     std::string_view unknown) {
   const auto count = static_cast<R_xlen_t>(columns.classes.size());
   Rcpp::CharacterVector texture(count);
   for (R_xlen_t i = 0; i < count; ++i) {
@@ -49,8 +49,7 @@ Rcpp::NumericVector value_column(const std::vector<float>& values,
 }  // namespace grainmap::r
 
 // [[Rcpp::export(.read_table)]]
-Rcpp::List read_table_of(std::string path, std::string shown_name,
-                         Rcpp::CharacterVector options) {
+Rcpp::List read_table_of(std::string path, std::string shown_name, Rcpp::CharacterVector options) {
   namespace gm = grainmap;
   const gm::IeeeArithmetic arithmetic;
   const auto option = [&options](const char* name) {

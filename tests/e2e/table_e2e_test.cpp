@@ -51,7 +51,8 @@ TEST(TableProgram, TheLaboratoryExportComesBackWithItsClasses) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, kNdFinding);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_TRUE(same_text(sandbox.read("laboratorio-texture.csv"), fixture("laboratorio-texture.csv")));
+  EXPECT_TRUE(
+      same_text(sandbox.read("laboratorio-texture.csv"), fixture("laboratorio-texture.csv")));
   EXPECT_EQ(sandbox.read(kLab), example(kLab));
   EXPECT_EQ(files_in(sandbox), (std::vector<std::string>{"laboratorio-texture.csv", kLab}));
 }
@@ -66,7 +67,8 @@ TEST(TableProgram, TheReportIsGrainmapsForTheSameValues) {
                 "n.d.\n7.7 28.4\n44.6 50.7\n51.7 38.8\n50.0 40.1\n");
   const RunResult grainmap = run_grainmap(sandbox, "pairs.txt\n");
   ASSERT_EQ(grainmap.exit_status, 0) << grainmap.err;
-  const RunResult run = run_grainmap_table(sandbox, {"--grainmap-out", "table.out", "-o", "t.csv", kLab});
+  const RunResult run =
+      run_grainmap_table(sandbox, {"--grainmap-out", "table.out", "-o", "t.csv", kLab});
   EXPECT_EQ(run.err, kNdFinding);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(same_text(sandbox.read("table.out"), sandbox.read("grainmap.out")));
@@ -85,9 +87,9 @@ TEST(TableProgram, EnglishAndGramsPerKilogramTables) {
             "field-survey.csv:7: warning: column 4 \"Silt (%)\" is empty: silt not read (the class "
             "is decided from sand and clay)\n");
   EXPECT_EQ(english.exit_status, 1);
-  EXPECT_TRUE(sandbox.read("field-survey-texture.csv").starts_with(
-      "Sample,Depth (cm),Sand (%),Silt (%),Clay (%),texture,texture_en\n"
-      "A1,0-20,45.7,20.3,34.0,franco argiloso,clay loam\n"));
+  EXPECT_TRUE(sandbox.read("field-survey-texture.csv")
+                  .starts_with("Sample,Depth (cm),Sand (%),Silt (%),Clay (%),texture,texture_en\n"
+                               "A1,0-20,45.7,20.3,34.0,franco argiloso,clay loam\n"));
   const RunResult grams = run_grainmap_table(sandbox, {"--units", "g/kg", "soilgrids-gkg.csv"});
   EXPECT_EQ(grams.err, "");
   EXPECT_EQ(grams.exit_status, 0);
@@ -137,7 +139,8 @@ TEST(TableProgram, DefaultOutputIsBesideTheTableAndEveryFileIsTried) {
             "\"depth\"; name it with --sand\n"
             "grainmap-table: cannot open 'missing.csv': No such file or directory\n");
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(sandbox.read("data/a-texture.csv"), "sand;clay;texture;texture_en\n40;20;franco limoso;silt loam\n");
+  EXPECT_EQ(sandbox.read("data/a-texture.csv"),
+            "sand;clay;texture;texture_en\n40;20;franco limoso;silt loam\n");
   EXPECT_FALSE(sandbox.exists("data/b-texture.csv"));
   EXPECT_FALSE(sandbox.exists("data/b-texture.csv.1.tmp"));
 }
@@ -148,10 +151,12 @@ TEST(TableProgram, NeverOverTheTableFileUnderAnyName) {
   sandbox.write("t.csv", table);
   fs::create_symlink("t.csv", sandbox.path("link.csv"));
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-o", "t.csv", "t.csv"}, {"-o", "link.csv", "t.csv"},
+       {std::vector<std::string>{"-o", "t.csv", "t.csv"},
+        {"-o", "link.csv", "t.csv"},
         {"--grainmap-out", "./t.csv", "t.csv"}}) {
     const RunResult run = run_grainmap_table(sandbox, arguments);
-    EXPECT_EQ(run.err, "grainmap-table: cannot write '" + arguments[1] + "': it is the table file\n");
+    EXPECT_EQ(run.err,
+              "grainmap-table: cannot write '" + arguments[1] + "': it is the table file\n");
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(sandbox.read("t.csv"), table);
   }
@@ -179,8 +184,7 @@ TEST(TableProgram, AFolderThatCannotBeWrittenIsSaid) {
   fs::permissions(sandbox.path("locked"), fs::perms::owner_read | fs::perms::owner_exec |
                                               fs::perms::group_read | fs::perms::group_exec |
                                               fs::perms::others_read | fs::perms::others_exec);
-  const RunResult run =
-      run_grainmap_table(sandbox, {"locked/t.csv"}, {.as_unprivileged = true});
+  const RunResult run = run_grainmap_table(sandbox, {"locked/t.csv"}, {.as_unprivileged = true});
   fs::permissions(sandbox.path("locked"), fs::perms::owner_all);
   EXPECT_EQ(run.err, "grainmap-table: cannot write 'locked/t-texture.csv': Permission denied\n");
   EXPECT_EQ(run.exit_status, 2);

@@ -202,9 +202,8 @@ class ReadmeSession {
   ReadmeSession() {
     fs::copy(GRAINMAP_EXAMPLES_DIR, sandbox_.path("examples"), fs::copy_options::recursive);
     fs::create_directories(sandbox_.path("build/tool"));
-    for (const std::string& program :
-         {grainmap_executable(), grainmap_plot_executable(), grainmap_check_executable(),
-          grainmap_table_executable()}) {
+    for (const std::string& program : {grainmap_executable(), grainmap_plot_executable(),
+                                       grainmap_check_executable(), grainmap_table_executable()}) {
       fs::create_symlink(program, sandbox_.path("build/tool") / fs::path(program).filename());
     }
   }

@@ -112,7 +112,8 @@ TEST(CellNumber, ShortDecimalsGiveTheExactDecimalsFloat) {
     const std::optional<float> quick = short_stored(*scaled);
     if (!quick) continue;
     ++shortcut_taken;
-    ASSERT_EQ(bits(*quick), bits(stored_float(exact).value)) << a << " + " << b << " x 10^" << power;
+    ASSERT_EQ(bits(*quick), bits(stored_float(exact).value))
+        << a << " + " << b << " x 10^" << power;
   }
   EXPECT_GT(shortcut_taken, 50'000u);
   // At the edges: 2^24 - 1 is taken, 2^24 not; ten places are, eleven not.

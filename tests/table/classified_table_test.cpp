@@ -55,11 +55,14 @@ TEST(ClassifiedTable, TheSameTableWithTwoCellsAddedInEveryDialect) {
        "\"site\",\"sand\",\"clay\",\"texture\",\"texture_en\"\n"
        "\"Alentejo, 1\",45.7,34.0,\"franco argiloso\",\"clay loam\"\n"},
       // A byte-order mark; a title row; a blank line and a row of empty cells; a short row.
-      {"\xEF\xBB\xBFRelat\xC3\xB3rio\r\nAmostra;Areia;Argila;Obs\r\nP1;45,7;34,0\r\n\r\n;;;\r\nP2;40;20;ok\r\n",
+      {"\xEF\xBB\xBFRelat\xC3\xB3rio\r\nAmostra;Areia;Argila;Obs\r\nP1;45,7;34,0\r\n\r\n;;;\r\nP2;"
+       "40;20;ok\r\n",
        "\xEF\xBB\xBFRelat\xC3\xB3rio\r\nAmostra;Areia;Argila;Obs;texture;texture_en\r\n"
-       "P1;45,7;34,0;;franco argiloso;clay loam\r\n\r\n;;;;;\r\nP2;40;20;ok;franco limoso;silt loam\r\n"},
+       "P1;45,7;34,0;;franco argiloso;clay loam\r\n\r\n;;;;;\r\nP2;40;20;ok;franco limoso;silt "
+       "loam\r\n"},
       // Old Macintosh line ends; no header, two columns of numbers.
-      {"45,7;34,0\r40;20\r", "45,7;34,0;franco argiloso;clay loam\r40;20;franco limoso;silt loam\r"},
+      {"45,7;34,0\r40;20\r",
+       "45,7;34,0;franco argiloso;clay loam\r40;20;franco limoso;silt loam\r"},
       // A cell beyond the header that is blank: the row keeps it and is classified.
       {"Sand,Clay\n40,20,\n", "Sand,Clay,texture,texture_en\n40,20,,franco limoso,silt loam\n"},
   };
@@ -108,22 +111,25 @@ TEST(ClassifiedTable, EveryBadCellIsNamedWithItsLineAndColumn) {
       "P8;45,7;10;34,0\r\n";
   const ClassifiedTable table = classified_table(text, {});
   ASSERT_TRUE(table.summary.opened.ok()) << table.summary.opened.message;
-  EXPECT_EQ(finding_lines(table),
-            (std::vector<std::string>{
-                "t.csv:2: error: column 4 \"Argila (%)\": \"n.d.\" is not a number: the row gets no class\n",
-                "t.csv:3: error: column 2 \"Areia (%)\" is empty: the row gets no class\n",
-                "t.csv:3: error: column 4 \"Argila (%)\": \"<2\" is not a number: the row gets no class\n",
-                "t.csv:4: error: column 2 \"Areia (%)\": \"45.7\" has a decimal point, the table's "
-                "numbers decimal commas: the row gets no class\n",
-                "t.csv:5: warning: column 3 \"Limo (%)\": \"-\" is not a number: silt not read (the "
-                "class is decided from sand and clay)\n",
-                "t.csv:6: error: column 4 \"Argila (%)\" is missing (the row has 3 cells): the row "
-                "gets no class\n",
-                "t.csv:7: error: column 2 \"Areia (%)\": \"1e39\" is beyond the largest value "
-                "grainmap stores: the row gets no class\n",
-                "t.csv:9: error: the row has 5 cells, the header 4: the row gets no class\n",
-                "t.csv:10: warning: sand, silt and clay add up to 89.7, not 100\n",
-            }));
+  EXPECT_EQ(
+      finding_lines(table),
+      (std::vector<std::string>{
+          "t.csv:2: error: column 4 \"Argila (%)\": \"n.d.\" is not a number: the row gets no "
+          "class\n",
+          "t.csv:3: error: column 2 \"Areia (%)\" is empty: the row gets no class\n",
+          "t.csv:3: error: column 4 \"Argila (%)\": \"<2\" is not a number: the row gets no "
+          "class\n",
+          "t.csv:4: error: column 2 \"Areia (%)\": \"45.7\" has a decimal point, the table's "
+          "numbers decimal commas: the row gets no class\n",
+          "t.csv:5: warning: column 3 \"Limo (%)\": \"-\" is not a number: silt not read (the "
+          "class is decided from sand and clay)\n",
+          "t.csv:6: error: column 4 \"Argila (%)\" is missing (the row has 3 cells): the row "
+          "gets no class\n",
+          "t.csv:7: error: column 2 \"Areia (%)\": \"1e39\" is beyond the largest value "
+          "grainmap stores: the row gets no class\n",
+          "t.csv:9: error: the row has 5 cells, the header 4: the row gets no class\n",
+          "t.csv:10: warning: sand, silt and clay add up to 89.7, not 100\n",
+      }));
   EXPECT_EQ(table.summary.samples, 8u);
   EXPECT_EQ(table.summary.classified, 2u);  // P4 (without its silt) and P8
   EXPECT_EQ(table.summary.errors, 7u);
@@ -145,21 +151,27 @@ TEST(ClassifiedTable, SumsFarFromAHundredSuggestTheUnits) {
   TableOptions fractions;
   fractions.units = Units::Fraction;
   const Case cases[] = {
-      {"site,sand,silt,clay\nA,457,203,340\nB,45.7,20.3,34\n", {},
-       {"t.csv:2: warning: sand, silt and clay add up to 1000, not 100: values in g/kg? (--units g/kg)\n"}},
+      {"site,sand,silt,clay\nA,457,203,340\nB,45.7,20.3,34\n",
+       {},
+       {"t.csv:2: warning: sand, silt and clay add up to 1000, not 100: values in g/kg? (--units "
+        "g/kg)\n"}},
       {"site,sand,silt,clay\nA,457,203,340\n", grams, {}},
-      {"site,sand,silt,clay\nA,0.457,0.203,0.34\n", {},
+      {"site,sand,silt,clay\nA,0.457,0.203,0.34\n",
+       {},
        {"t.csv:2: warning: sand, silt and clay add up to 1, not 100: values as fractions? (--units "
         "fraction)\n"}},
       {"site,sand,silt,clay\nA,0.457,0.203,0.34\n", fractions, {}},
       // Within 1 of 100, exactly: 101 and 99 are, 101.0000001 is not (its floats add up to
       // less than 101).
-      {"s,sand,silt,clay\nA,45.7,21.3,34\nB,45.7,19.3,34\nC,45.7,21.3000001,34\n", {},
+      {"s,sand,silt,clay\nA,45.7,21.3,34\nB,45.7,19.3,34\nC,45.7,21.3000001,34\n",
+       {},
        {"t.csv:4: warning: sand, silt and clay add up to 101.0000001, not 100\n"}},
-      {"s,sand,clay\nA,457,340\nB,45,34\n", {},
+      {"s,sand,clay\nA,457,340\nB,45,34\n",
+       {},
        {"t.csv:2: warning: sand and clay add up to 797, more than 100: values in g/kg? (--units "
         "g/kg)\n"}},
-      {"s,sand,clay\nA,0.457,0.34\nB,0.2,0\n", {},
+      {"s,sand,clay\nA,0.457,0.34\nB,0.2,0\n",
+       {},
        {"t.csv:1: warning: every row's sand and clay add up to 1 or less: values as fractions? "
         "(--units fraction)\n"}},
   };
@@ -183,10 +195,12 @@ TEST(ClassifiedTable, ValuesAreWhatGrainmapStores) {
   TableOptions fractions;
   fractions.units = Units::Fraction;
   const Case cases[] = {
-      {"a;areia;argila\nx;45,7;34,0\ny;0,35;1e-46\nz;4,57E+01;3,4028235E38\n", {},
+      {"a;areia;argila\nx;45,7;34,0\ny;0,35;1e-46\nz;4,57E+01;3,4028235E38\n",
+       {},
        "45.7 34.0\n0.35 1e-46\n45.7 3.4028235e38\n"},
       // 0.1 + 0.2 is 0.3 exactly, not the sum of two floats; long digits added without rounding.
-      {"a;areia grossa;areia fina;argila\nx;0,1;0,2;1\ny;12,345678901;33,3;27\nz;1e1;2,5e-1;0\n", {},
+      {"a;areia grossa;areia fina;argila\nx;0,1;0,2;1\ny;12,345678901;33,3;27\nz;1e1;2,5e-1;0\n",
+       {},
        "0.3 1\n45.645678901 27\n10.25 0\n"},
       {"a,sand,clay\nx,457,333\ny,1,16777217\n", grams, "45.7 33.3\n0.1 1677721.7\n"},
       {"a,coarse sand,fine sand,clay\nx,123,334,333\n", grams, "45.7 33.3\n"},
@@ -204,9 +218,11 @@ TEST(ClassifiedTable, ValuesAreWhatGrainmapStores) {
       const SampleRead read = read_sample(reader);
       ASSERT_TRUE(row->classified) << c.text;
       ASSERT_EQ(read.outcome.kind, ReadOutcome::Ok);
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(row->sand), std::bit_cast<std::uint32_t>(read.pair.sand))
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(row->sand),
+                std::bit_cast<std::uint32_t>(read.pair.sand))
           << c.text << row->id;
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(row->clay), std::bit_cast<std::uint32_t>(read.pair.clay))
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(row->clay),
+                std::bit_cast<std::uint32_t>(read.pair.clay))
           << c.text << row->id;
       EXPECT_EQ(row->classes, class_memberships(read.pair.sand, read.pair.clay));
     }
@@ -217,13 +233,15 @@ TEST(ClassifiedTable, TheReportIsGrainmapsForTheSameValues) {
   const ClassifiedTable table = classified_table(
       "Amostra;Areia;Argila\nP1;45,7;34,0\nP2;n.d.;3\n\n;;\nP3;44;27\nP4;62;55\n", {});
   std::string expected;
-  for (const auto& [sand, clay] : {std::pair{45.7f, 34.0f}, {0.0f, 0.0f}, {44.0f, 27.0f}, {62.0f, 55.0f}}) {
+  for (const auto& [sand, clay] :
+       {std::pair{45.7f, 34.0f}, {0.0f, 0.0f}, {44.0f, 27.0f}, {62.0f, 55.0f}}) {
     if (sand == 0.0f) {
       expected += kErrorLine;
       continue;
     }
     std::array<char, kLongestReportLine> line{};
-    const char* end = put_report_line(line.data(), sand, clay, classify_texture(sand, clay, RecordSink([](std::string_view) {})));
+    const char* end = put_report_line(
+        line.data(), sand, clay, classify_texture(sand, clay, RecordSink([](std::string_view) {})));
     expected.append(line.data(), static_cast<std::size_t>(end - line.data()));
   }
   EXPECT_EQ(table.report, expected);

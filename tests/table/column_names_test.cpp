@@ -18,14 +18,14 @@ TEST(ColumnNames, CaseAccentsUnitsBracketsAndBlanksAreLeftOut) {
       {"  Sand  %", "sand"},
       {"Clay_pct", "clay"},
       {"clay (g/kg)", "clay"},
-      {"Clay <2 \xC2\xB5m", "clay"},             // µm in UTF-8
-      {"S\xC3\xADlte (%)", "silte"},              // Sílte in UTF-8
-      {"S\xEDlte", "silte"},                      // ... in Latin-1
+      {"Clay <2 \xC2\xB5m", "clay"},  // µm in UTF-8
+      {"S\xC3\xADlte (%)", "silte"},  // Sílte in UTF-8
+      {"S\xEDlte", "silte"},          // ... in Latin-1
       {"Argila total", "argila total"},
-      {"Sand2000um", "sand"},                     // letters and digits meet
+      {"Sand2000um", "sand"},  // letters and digits meet
       {"total.sand", "total sand"},
       {"Mat\xC3\xA9ria org\xC3\xA2nica", "materia organica"},
-      {"Amostra n\xC2\xBA", "amostra n"},         // º is no letter of a plain form
+      {"Amostra n\xC2\xBA", "amostra n"},  // º is no letter of a plain form
       {"", ""},
       {"(%)", ""},
   };
@@ -38,16 +38,26 @@ TEST(ColumnNames, RolesInBothLanguages) {
     Role role;
   };
   const Case cases[] = {
-      {"Areia (%)", Role::Sand},          {"Areia Total", Role::Sand},
-      {"Total sand (%)", Role::Sand},     {"SAND", Role::Sand},
-      {"Areia grossa", Role::CoarseSand}, {"coarse_sand", Role::CoarseSand},
-      {"Areia fina (%)", Role::FineSand}, {"Fine sand", Role::FineSand},
-      {"Limo", Role::Silt},               {"Silte", Role::Silt},
-      {"silt %", Role::Silt},             {"Argila (%)", Role::Clay},
-      {"clay", Role::Clay},               {"Amostra", Role::Id},
-      {"Sample", Role::Id},               {"ID", Role::Id},
-      {"sample_id", Role::Id},            {"Very fine sand", Role::None},
-      {"Profundidade (cm)", Role::None},  {"areias", Role::None},
+      {"Areia (%)", Role::Sand},
+      {"Areia Total", Role::Sand},
+      {"Total sand (%)", Role::Sand},
+      {"SAND", Role::Sand},
+      {"Areia grossa", Role::CoarseSand},
+      {"coarse_sand", Role::CoarseSand},
+      {"Areia fina (%)", Role::FineSand},
+      {"Fine sand", Role::FineSand},
+      {"Limo", Role::Silt},
+      {"Silte", Role::Silt},
+      {"silt %", Role::Silt},
+      {"Argila (%)", Role::Clay},
+      {"clay", Role::Clay},
+      {"Amostra", Role::Id},
+      {"Sample", Role::Id},
+      {"ID", Role::Id},
+      {"sample_id", Role::Id},
+      {"Very fine sand", Role::None},
+      {"Profundidade (cm)", Role::None},
+      {"areias", Role::None},
       {"", Role::None},
   };
   for (const Case& c : cases) EXPECT_EQ(role_of_name(c.name), c.role) << c.name;

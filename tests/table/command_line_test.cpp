@@ -8,13 +8,14 @@
 namespace grainmap::table {
 namespace {
 
-CommandLine parsed(std::vector<std::string_view> arguments) { return parse_command_line(arguments); }
+CommandLine parsed(std::vector<std::string_view> arguments) {
+  return parse_command_line(arguments);
+}
 
 TEST(TableCommandLine, FilesAndOptionsInEitherForm) {
-  const CommandLine command =
-      parsed({"--delimiter", ";", "--decimal=comma", "--units", "g/kg", "--sand=Areia total",
-              "--clay", "5", "-oout.csv", "--grainmap-out", "g.out", "--id=Amostra", "--",
-              "-lab.csv"});
+  const CommandLine command = parsed({"--delimiter", ";", "--decimal=comma", "--units", "g/kg",
+                                      "--sand=Areia total", "--clay", "5", "-oout.csv",
+                                      "--grainmap-out", "g.out", "--id=Amostra", "--", "-lab.csv"});
   ASSERT_EQ(command.action, CommandLine::Classify) << command.error;
   EXPECT_EQ(command.files, std::vector<std::string_view>{"-lab.csv"});
   EXPECT_EQ(command.output, "out.csv");
@@ -44,7 +45,8 @@ TEST(TableCommandLine, WrongCommandLinesSayWhatWasWrong) {
       {{"a.csv", "--sand"}, "option '--sand' needs a value"},
       {{"a.csv", "--sand="}, "option '--sand' has an empty value"},
       {{"a.csv", "--clay", "2", "--clay=3"}, "option '--clay' is given more than once"},
-      {{"a.csv", "--delimiter", "|"}, "option '--delimiter' takes \";\", \",\" or \"tab\", not '|'"},
+      {{"a.csv", "--delimiter", "|"},
+       "option '--delimiter' takes \";\", \",\" or \"tab\", not '|'"},
       {{"a.csv", "--decimal=dot"}, "option '--decimal' takes \"point\" or \"comma\", not 'dot'"},
       {{"a.csv", "--units=%"},
        "option '--units' takes \"percent\", \"g/kg\" or \"fraction\", not '%'"},

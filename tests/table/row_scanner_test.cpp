@@ -29,27 +29,30 @@ std::vector<ScannedRow> scanned(std::string_view text, char delimiter = ';') {
   RowScanner scanner(text, delimiter);
   CellText cell_text;
   while (const RawRow* row = scanner.next()) {
-    ScannedRow scanned_row{row->first_line, std::string(text.substr(row->begin, row->end - row->begin)),
-                           std::string(row->line_end), {}};
-    for (const CellSpan& cell : row->cells) scanned_row.cells.emplace_back(cell_text.of(text, cell));
+    ScannedRow scanned_row{row->first_line,
+                           std::string(text.substr(row->begin, row->end - row->begin)),
+                           std::string(row->line_end),
+                           {}};
+    for (const CellSpan& cell : row->cells)
+      scanned_row.cells.emplace_back(cell_text.of(text, cell));
     rows.push_back(scanned_row);
   }
   return rows;
 }
 
 TEST(RowScanner, EveryLineEndEndsARowAndIsKept) {
-  EXPECT_EQ(scanned("a;b\r\nc\nd\re;f"),
-            (std::vector<ScannedRow>{{1, "a;b", "\r\n", {"a", "b"}},
-                                     {2, "c", "\n", {"c"}},
-                                     {3, "d", "\r", {"d"}},
-                                     {4, "e;f", "", {"e", "f"}}}));
+  EXPECT_EQ(scanned("a;b\r\nc\nd\re;f"), (std::vector<ScannedRow>{{1, "a;b", "\r\n", {"a", "b"}},
+                                                                  {2, "c", "\n", {"c"}},
+                                                                  {3, "d", "\r", {"d"}},
+                                                                  {4, "e;f", "", {"e", "f"}}}));
   // Blank rows are rows; a last line end opens no row after it.
-  EXPECT_EQ(scanned("\n;\n"), (std::vector<ScannedRow>{{1, "", "\n", {""}}, {2, ";", "\n", {"", ""}}}));
+  EXPECT_EQ(scanned("\n;\n"),
+            (std::vector<ScannedRow>{{1, "", "\n", {""}}, {2, ";", "\n", {"", ""}}}));
   EXPECT_TRUE(scanned("").empty());
   // CR CR LF: the first CR ends a row of its own.
-  EXPECT_EQ(scanned("a\r\r\nb"), (std::vector<ScannedRow>{{1, "a", "\r", {"a"}},
-                                                          {2, "", "\r\n", {""}},
-                                                          {3, "b", "", {"b"}}}));
+  EXPECT_EQ(
+      scanned("a\r\r\nb"),
+      (std::vector<ScannedRow>{{1, "a", "\r", {"a"}}, {2, "", "\r\n", {""}}, {3, "b", "", {"b"}}}));
 }
 
 TEST(RowScanner, QuotedCellsHoldDelimitersLineEndsAndDoubledMarks) {
@@ -58,12 +61,14 @@ TEST(RowScanner, QuotedCellsHoldDelimitersLineEndsAndDoubledMarks) {
       "\"two\nlines\";x\r\n"
       " \"lead\" ;\"tail\"ed;\"\"\n"
       "next\n";
-  EXPECT_EQ(scanned(text),
-            (std::vector<ScannedRow>{
-                {1, "\"Areia (%)\";\"a;b\";\"say \"\"hi\"\"\"", "\r\n", {"Areia (%)", "a;b", "say \"hi\""}},
-                {2, "\"two\nlines\";x", "\r\n", {"two\nlines", "x"}},
-                {4, " \"lead\" ;\"tail\"ed;\"\"", "\n", {"lead ", "tailed", ""}},
-                {5, "next", "\n", {"next"}}}));
+  EXPECT_EQ(scanned(text), (std::vector<ScannedRow>{
+                               {1,
+                                "\"Areia (%)\";\"a;b\";\"say \"\"hi\"\"\"",
+                                "\r\n",
+                                {"Areia (%)", "a;b", "say \"hi\""}},
+                               {2, "\"two\nlines\";x", "\r\n", {"two\nlines", "x"}},
+                               {4, " \"lead\" ;\"tail\"ed;\"\"", "\n", {"lead ", "tailed", ""}},
+                               {5, "next", "\n", {"next"}}}));
 }
 
 TEST(RowScanner, AMarkThatClosesNothingOpensNothing) {
@@ -77,8 +82,10 @@ TEST(RowScanner, AMarkThatClosesNothingOpensNothing) {
 }
 
 TEST(RowScanner, TabsCommasOrNoDelimiter) {
-  EXPECT_EQ(scanned("a\tb,c\n", '\t'), (std::vector<ScannedRow>{{1, "a\tb,c", "\n", {"a", "b,c"}}}));
-  EXPECT_EQ(scanned("a\tb,c\n", ','), (std::vector<ScannedRow>{{1, "a\tb,c", "\n", {"a\tb", "c"}}}));
+  EXPECT_EQ(scanned("a\tb,c\n", '\t'),
+            (std::vector<ScannedRow>{{1, "a\tb,c", "\n", {"a", "b,c"}}}));
+  EXPECT_EQ(scanned("a\tb,c\n", ','),
+            (std::vector<ScannedRow>{{1, "a\tb,c", "\n", {"a\tb", "c"}}}));
   EXPECT_EQ(scanned("a;b\n", kNoDelimiter), (std::vector<ScannedRow>{{1, "a;b", "\n", {"a;b"}}}));
 }
 

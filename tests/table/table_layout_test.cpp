@@ -25,7 +25,8 @@ TEST(TableLayout, DialectsFoundFromTheHeaderAndTheNumbers) {
       {"Sample,Sand,Clay\nP1,45.7,34.0\n", ',', DecimalMark::Point},
       {"Sample\tSand\tClay\nP1\t45,7\t34\n", '\t', DecimalMark::Comma},
       // Commas in the names of a ';' table, the decimal mark from the first cell that has one.
-      {"Amostra;Areia grossa (2-0,2 mm);Areia fina (0,2-0,02 mm);Argila\nP1;20;25;34\nP2;20;25,5;34\n",
+      {"Amostra;Areia grossa (2-0,2 mm);Areia fina (0,2-0,02 "
+       "mm);Argila\nP1;20;25;34\nP2;20;25,5;34\n",
        ';', DecimalMark::Comma},
       {"\"Sample\",\"Sand\",\"Clay\"\n\"P1\",\"45,7\",\"34,0\"\n", ',', DecimalMark::Comma},
       {"Sample;Sand;Clay\nP1;45;34\n", ';', DecimalMark::Point},  // no mark anywhere
@@ -65,7 +66,8 @@ TEST(TableLayout, ColumnsByTheirNames) {
 
 TEST(TableLayout, TitleRowsBeforeTheHeaderAndTablesWithoutOne) {
   const std::string titled =
-      "Laborat\xC3\xB3rio de Solos\r\nRelat\xC3\xB3rio 2024;;\r\n\r\nAmostra;Areia;Argila\r\nP1;45,7;34\r\n";
+      "Laborat\xC3\xB3rio de Solos\r\nRelat\xC3\xB3rio "
+      "2024;;\r\n\r\nAmostra;Areia;Argila\r\nP1;45,7;34\r\n";
   const OpenedTable table = opened(titled);
   ASSERT_TRUE(table.ok()) << table.message;
   EXPECT_EQ(table.layout.header_line, 4u);
@@ -87,7 +89,8 @@ TEST(TableLayout, TitleRowsBeforeTheHeaderAndTablesWithoutOne) {
   by_number.clay = column_choice("4");
   const OpenedTable chosen = opened("P1;45,7;20,3;34,0\r\n", by_number);
   ASSERT_TRUE(chosen.ok()) << chosen.message;
-  EXPECT_EQ(columns_taken(chosen.layout), "sample id in column 1, sand in column 2, clay in column 4");
+  EXPECT_EQ(columns_taken(chosen.layout),
+            "sample id in column 1, sand in column 2, clay in column 4");
 }
 
 TEST(TableLayout, OptionsNameColumnsByNameOrNumber) {
@@ -135,22 +138,34 @@ TEST(TableLayout, FailuresListTheHeadersColumns) {
   TableOptions by_name;
   by_name.sand = column_choice("Areia");
   const Case cases[] = {
-      {"Amostra;Limo;Argila\nP1;20;34\n", {}, LayoutFailure::NoSand,
+      {"Amostra;Limo;Argila\nP1;20;34\n",
+       {},
+       LayoutFailure::NoSand,
        "no sand column (areia, sand; or areia grossa and areia fina): the header row (line 1) has "
        "the columns 1 \"Amostra\", 2 \"Limo\", 3 \"Argila\"; name it with --sand"},
-      {"Amostra;Areia\nP1;45\n", {}, LayoutFailure::NoClay,
+      {"Amostra;Areia\nP1;45\n",
+       {},
+       LayoutFailure::NoClay,
        "no clay column (argila, clay): the header row (line 1) has the columns 1 \"Amostra\", 2 "
        "\"Areia\"; name it with --clay"},
-      {"Amostra;Areia;Sand (%);Argila\n", {}, LayoutFailure::TwoCandidates,
+      {"Amostra;Areia;Sand (%);Argila\n",
+       {},
+       LayoutFailure::TwoCandidates,
        "more than one sand column: 2 \"Areia\" and 3 \"Sand (%)\"; choose one with --sand"},
-      {"Amostra;Areia;Areia grossa;Areia fina;Argila\n", {}, LayoutFailure::TwoCandidates,
+      {"Amostra;Areia;Areia grossa;Areia fina;Argila\n",
+       {},
+       LayoutFailure::TwoCandidates,
        "sand is both in column 2 \"Areia\" and in 3 \"Areia grossa\" and 4 \"Areia fina\": choose "
        "with --sand, or with --coarse-sand and --fine-sand"},
-      {"Amostra;Areia grossa;Argila\n", {}, LayoutFailure::NoSand,
+      {"Amostra;Areia grossa;Argila\n",
+       {},
+       LayoutFailure::NoSand,
        "coarse sand in column 2 \"Areia grossa\" but no fine sand column to add to it: the header "
        "row (line 1) has the columns 1 \"Amostra\", 2 \"Areia grossa\", 3 \"Argila\"; name it with "
        "--fine-sand"},
-      {"Amostra;Areia;Argila;Clay\n", {}, LayoutFailure::TwoCandidates,
+      {"Amostra;Areia;Argila;Clay\n",
+       {},
+       LayoutFailure::TwoCandidates,
        "more than one clay column: 3 \"Argila\" and 4 \"Clay\"; choose one with --clay"},
       {"Amostra;Areia;Argila\n", clay_nine, LayoutFailure::NoSuchColumn,
        "--clay 9: there is no such column: the header row (line 1) has the columns 1 "
@@ -164,18 +179,24 @@ TEST(TableLayout, FailuresListTheHeadersColumns) {
        "coarse sand and fine sand are added: give both (--coarse-sand, --fine-sand)"},
       {"Amostra;AG;AF;Argila\n", both, LayoutFailure::BadOptions,
        "sand is given both as one column (--sand) and as coarse and fine sand"},
-      {"P1;45;20;34\n", {}, LayoutFailure::NoSand,
+      {"P1;45;20;34\n",
+       {},
+       LayoutFailure::NoSand,
        "the table has no header row; its first row (line 1) has 4 columns: name the sand and "
        "clay columns by number (--sand N --clay N)"},
       {"45;34\n", by_name, LayoutFailure::BadOptions,
        "--sand \"Areia\": the table has no header row; its first row (line 1) has 2 columns, and "
        "its columns are named by number"},
       {"\n \r\n;;\n", {}, LayoutFailure::Empty, "no table: every line is blank"},
-      {"45.7 34.0\n40 20\n", {}, LayoutFailure::NoDelimiter,
+      {"45.7 34.0\n40 20\n",
+       {},
+       LayoutFailure::NoDelimiter,
        "line 1, \"45.7 34.0\", has no \";\", \",\" or tab between cells: one column is no table "
        "(a sample file of values between blanks is grainmap's to read)"},
       {"", {}, LayoutFailure::Empty, "no table: every line is blank"},
-      {std::string("\xFF\xFE\0\0A\0\0\0", 8), {}, LayoutFailure::Unreadable,
+      {std::string("\xFF\xFE\0\0A\0\0\0", 8),
+       {},
+       LayoutFailure::Unreadable,
        "a UTF-32 file: save it as UTF-8 (or UTF-16)"},
   };
   for (const Case& c : cases) {

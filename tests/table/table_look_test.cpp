@@ -25,7 +25,13 @@ TEST(TableLook, TablesAndWhatTheyLookLike) {
       {"45,7\t34,0\n", "tabs between values and decimal commas", true, 1},
       {"45.7;34.0\n", "\";\" between values", true, 1},
       {"Site;Depth\nA;10\n", "a header row and \";\" between values", false, 1},
-      {std::string("\xFF\xFE" "4\0" "5\0" ";\0" "2\0" "\r\0\n\0", 14),
+      {std::string("\xFF\xFE"
+                   "4\0"
+                   "5\0"
+                   ";\0"
+                   "2\0"
+                   "\r\0\n\0",
+                   14),
        "a UTF-16 file and \";\" between values", true, 1},
   };
   for (const Case& c : cases) {

@@ -30,14 +30,17 @@ TEST(TextForm, MarksDecideAndUtf16WithoutOneIsKnownByItsZeros) {
   const std::u16string_view header = u"Amostra;Areia;Argila\r\nP1;45,7;34,0\r\n";
   const Case cases[] = {
       {"Amostra;Areia\n", Encoding::EightBit, 0},
-      {"\xEF\xBB\xBF" "Amostra;Areia\n", Encoding::EightBit, 3},
+      {"\xEF\xBB\xBF"
+       "Amostra;Areia\n",
+       Encoding::EightBit, 3},
       {"Amostra;S\xE9rie\n", Encoding::EightBit, 0},  // Latin-1
       {"\xFF\xFE" + utf16(header, true), Encoding::Utf16LittleEndian, 2},
       {"\xFE\xFF" + utf16(header, false), Encoding::Utf16BigEndian, 2},
       {utf16(header, true), Encoding::Utf16LittleEndian, 0},
       {utf16(header, false), Encoding::Utf16BigEndian, 0},
       {std::string("\xFF\xFE\0\0A\0\0\0", 8), Encoding::Utf32, 4},
-      {std::string("A\0\0\0;\0\0\0", 8), Encoding::EightBit, 0},  // UTF-32 without a mark: not UTF-16
+      {std::string("A\0\0\0;\0\0\0", 8), Encoding::EightBit,
+       0},  // UTF-32 without a mark: not UTF-16
       {"", Encoding::EightBit, 0},
   };
   for (const Case& c : cases) {
