@@ -48,8 +48,9 @@ FloatsAround floats_around(Wide value, float rounded) {
 // Exact: the sum of two neighbouring floats has at most 25 significant bits.
 template <typename Wide>
 Wide halfway_between(FloatsAround around) {
-  if (std::isinf(around.above)) return static_cast<Wide>(around.below) + kHalfTopSpacing;
-  if (std::isinf(around.below)) return static_cast<Wide>(around.above) - kHalfTopSpacing;
+  const auto half_top_spacing = static_cast<Wide>(kHalfTopSpacing);
+  if (std::isinf(around.above)) return static_cast<Wide>(around.below) + half_top_spacing;
+  if (std::isinf(around.below)) return static_cast<Wide>(around.above) - half_top_spacing;
   return (static_cast<Wide>(around.below) + static_cast<Wide>(around.above)) / 2;
 }
 

@@ -115,33 +115,36 @@ std::string outside_brackets(std::string_view name) {
   return outside;
 }
 
-void add_word(std::string_view word, Kind kind, std::string& key) {
-  if (word.empty() || kind == Kind::Digit || is_unit_word(word)) return;
-  if (!key.empty()) key += ' ';
-  key += word;
-}
-
-}  // namespace
-
-std::string name_key(std::string_view header_name) {
-  const std::string name = outside_brackets(header_name);
+// The words that tell what a name holds: name_key's, or with `all_words` every word of
+// letters, in brackets or not, units among them.
+std::string words_of(std::string_view header_name, bool all_words) {
+  const std::string name = all_words ? std::string(header_name) : outside_brackets(header_name);
   std::string key;
   std::string word;
   Kind word_kind = Kind::Separator;
+  const auto add_word = [&] {
+    if (word.empty() || word_kind == Kind::Digit || (!all_words && is_unit_word(word))) return;
+    if (!key.empty()) key += ' ';
+    key += word;
+  };
   for (std::size_t at = 0; at < name.size();) {
     const Folded folded = folded_at(name, at);
     at += folded.length;
     const Kind kind = kind_of(folded.c);
     if (kind != word_kind) {
-      add_word(word, word_kind, key);
+      add_word();
       word.clear();
       word_kind = kind;
     }
     if (kind != Kind::Separator) word += folded.c;
   }
-  add_word(word, word_kind, key);
+  add_word();
   return key;
 }
+
+}  // namespace
+
+std::string name_key(std::string_view header_name) { return words_of(header_name, false); }
 
 Role role_of_name(std::string_view header_name) {
   return look_up(kRoleNames, std::string_view(name_key(header_name))).value_or(Role::None);
@@ -158,6 +161,35 @@ std::string_view describe_role(Role role) {
     case Role::None: break;
   }
   return "other";
+}
+
+std::optional<Units> units_of_name(std::string_view header_name) {
+  std::string lower;
+  for (const char c : header_name) {
+    lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const auto has = [&lower](std::string_view text) {
+    return lower.find(text) != std::string::npos;
+  };
+  if (has("g/kg") || has("g kg-1") || has("g.kg-1")) return Units::GramsPerKilogram;
+  if (has("%")) return Units::Percent;
+  const std::string key = std::string(" ").append(words_of(header_name, true)).append(" ");
+  const auto word = [&key](std::string_view text) {
+    return key.find(std::string(" ").append(text).append(" ")) != std::string::npos;
+  };
+  if (word("gkg")) return Units::GramsPerKilogram;
+  if (word("pct") || word("percent")) return Units::Percent;
+  if (word("fraction") || word("frac")) return Units::Fraction;
+  return std::nullopt;
+}
+
+std::string_view units_words(Units units) {
+  switch (units) {
+    case Units::Percent: return "percent";
+    case Units::GramsPerKilogram: return "g/kg";
+    case Units::Fraction: return "fraction";
+  }
+  return "percent";
 }
 
 }  // namespace grainmap::table

@@ -13,11 +13,18 @@
 //     "fine sand"), silt ("limo", "silte", "silt"), clay ("argila", "clay"), the sample id
 //     ("amostra", "sample", "id", "sample id"); None for every other name.
 //  3. describe_role names a role in plain words for messages: "sand", "coarse sand", ...
+//  4. units_of_name gives the units a header name says its values are in, brackets and all,
+//     without case: g/kg ("g/kg", "g kg-1", "g.kg-1", a word "gkg"), percent ("%", a word
+//     "pct" or "percent"), a fraction (a word "fraction" or "frac"); nothing when it names none.
+//     units_words names units as --units takes them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "driver/reader/exact_decimal.h"
 
 namespace grainmap::table {
 
@@ -28,5 +35,9 @@ std::string name_key(std::string_view header_name);
 Role role_of_name(std::string_view header_name);
 
 std::string_view describe_role(Role role);
+
+std::optional<Units> units_of_name(std::string_view header_name);
+
+std::string_view units_words(Units units);
 
 }  // namespace grainmap::table

@@ -101,7 +101,13 @@ const TableRow* TableRows::next() {
   const bool header_next = layout_.has_header && scanner_.position() == layout_.header_begin;
   const RawRow* raw = scanner_.next();
   if (raw == nullptr) return nullptr;
-  if (header_next) return given(RowKind::Header, raw);
+  if (header_next) {
+    given(RowKind::Header, raw);
+    findings_.clear();
+    check_header_units();
+    row_.findings = findings_;
+    return &row_;
+  }
   if (is_blank(*raw)) return given(RowKind::Blank, raw);
   given(RowKind::Sample, raw);
   findings_.clear();
@@ -110,6 +116,22 @@ const TableRow* TableRows::next() {
                    [](const Finding& a, const Finding& b) { return a.column < b.column; });
   row_.findings = findings_;
   return &row_;
+}
+
+// A value column whose name says other units than those the values are read in: one warning
+// for the table, at its first such column.
+void TableRows::check_header_units() {
+  for (const std::size_t column :
+       {layout_.sand, layout_.coarse_sand, layout_.fine_sand, layout_.silt, layout_.clay}) {
+    if (column == kNoColumn || column > layout_.names.size()) continue;
+    const std::optional<Units> named = units_of_name(layout_.names[column - 1]);
+    if (!named || *named == layout_.units) continue;
+    add(column, Finding::Warning,
+        layout_.column_words(column) + " names " + std::string(units_words(*named)) +
+            ", the values are read in " + std::string(units_words(layout_.units)) +
+            ": give --units " + std::string(units_words(*named)));
+    return;
+  }
 }
 
 void TableRows::add(std::size_t column, Finding::Severity severity, std::string message) {

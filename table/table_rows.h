@@ -21,8 +21,10 @@
 //     (exactly, in decimal), or without a silt value when sand + clay is more than 101; it
 //     suggests --units g/kg when the sum is about 1000 (990 to 1010, or 101 to 1010 without
 //     silt) and --units fraction when it is about 1 (0.99 to 1.01), for a table in percent.
-//  5. closing_findings, after the last row: without a silt column, in percent, when every
-//     classified row's sand and clay add up to 1 or less and some value is not zero, one
+//  5. The header row has a warning when a value column's name says other units than the
+//     values are read in ("Sand (g/kg)" read in percent), naming the first such column and the
+//     --units to give. closing_findings, after the last row: without a silt column, in percent,
+//     when every classified row's sand and clay add up to 1 or less and some value is not zero, one
 //     warning on the header's line that suggests --units fraction.
 //  6. A row and its findings stay valid until the next call. Every call computes in IEEE
 //     arithmetic (common/ieee_arithmetic.h). Linear in the text's length.
@@ -78,6 +80,7 @@ class TableRows {
 
   const TableRow* given(RowKind kind, const RawRow* raw);
   bool is_blank(const RawRow& raw);
+  void check_header_units();
   void read_sample(const RawRow& raw);
   bool read_cell(const RawRow& raw, std::size_t column, ValueCell& value, bool required);
   void add_cell_finding(const RawRow& raw, std::size_t column, const ValueCell& value,

@@ -170,6 +170,12 @@ TEST(ClassifiedTable, SumsFarFromAHundredSuggestTheUnits) {
        {},
        {"t.csv:2: warning: sand and clay add up to 797, more than 100: values in g/kg? (--units "
         "g/kg)\n"}},
+      // A header that names other units than the values are read in.
+      {"site,sand (g/kg),clay (g/kg)\nA,457,340\n", grams, {}},
+      {"site,sand (g/kg),clay (g/kg)\nA,45.7,34\n",
+       {},
+       {"t.csv:1: warning: column 2 \"sand (g/kg)\" names g/kg, the values are read in percent: "
+        "give --units g/kg\n"}},
       {"s,sand,clay\nA,0.457,0.34\nB,0.2,0\n",
        {},
        {"t.csv:1: warning: every row's sand and clay add up to 1 or less: values as fractions? "

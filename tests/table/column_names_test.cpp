@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace grainmap::table {
 namespace {
 
@@ -61,6 +63,24 @@ TEST(ColumnNames, RolesInBothLanguages) {
       {"", Role::None},
   };
   for (const Case& c : cases) EXPECT_EQ(role_of_name(c.name), c.role) << c.name;
+}
+
+TEST(ColumnNames, UnitsANameSays) {
+  struct Case {
+    std::string_view name;
+    std::optional<Units> units;
+  };
+  const Case cases[] = {
+      {"Areia (%)", Units::Percent},
+      {"sand_pct", Units::Percent},
+      {"Clay (g/kg)", Units::GramsPerKilogram},
+      {"argila g kg-1", Units::GramsPerKilogram},
+      {"clay_gkg", Units::GramsPerKilogram},
+      {"Silt (fraction)", Units::Fraction},
+      {"Areia grossa (2-0,2 mm)", std::nullopt},
+      {"sand", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(units_of_name(c.name), c.units) << c.name;
 }
 
 }  // namespace
