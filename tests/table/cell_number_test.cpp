@@ -105,7 +105,10 @@ TEST(CellNumber, ShortDecimalsGiveTheExactDecimalsFloat) {
     const std::string b = text_of();
     const int power = std::array{-1, 0, 2}[static_cast<std::size_t>(i % 3)];
     const ExactDecimal exact = times_power_of_ten(sum(*exact_decimal(a), *exact_decimal(b)), power);
-    const std::optional<ShortDecimal> total = short_sum(*short_decimal(a), *short_decimal(b));
+    const std::optional<ShortDecimal> short_a = short_decimal(a);
+    const std::optional<ShortDecimal> short_b = short_decimal(b);
+    if (!short_a || !short_b) continue;  // "0.123456789" has ten digits
+    const std::optional<ShortDecimal> total = short_sum(*short_a, *short_b);
     if (!total) continue;  // the digits aligned reach 10^18
     const std::optional<ShortDecimal> scaled = short_scaled(*total, power);
     if (!scaled) continue;
