@@ -7,8 +7,9 @@ include(CMakePackageConfigHelpers)
 
 set(GRAINMAP_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/grainmap)
 
-install(TARGETS grainmap grainmap-plot grainmap-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(GRAINMAP_MAN_PAGES grainmap.1 grainmap-plot.1 grainmap-check.1)
+install(TARGETS grainmap grainmap-plot grainmap-check grainmap-table
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(GRAINMAP_MAN_PAGES grainmap.1 grainmap-plot.1 grainmap-check.1 grainmap-table.1)
 # grainmap-map where GDAL is (map/CMakeLists.txt).
 if(TARGET grainmap-map)
   install(TARGETS grainmap-map RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

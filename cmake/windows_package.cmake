@@ -1,10 +1,10 @@
 # The Windows package: `cpack` in the Windows build makes grainmap-<version>-win64.zip, a
-# folder holding grainmap.exe, grainmap-plot.exe, grainmap-check.exe, the web page
+# folder holding grainmap.exe, grainmap-plot.exe, grainmap-check.exe, grainmap-table.exe, the web page
 # grainmap.html, the README and the licence. The programs are linked statically and need
 # nothing else.
 set(GRAINMAP_ZIP_COMPONENT windows_zip)
 
-foreach(program grainmap grainmap-plot grainmap-check)
+foreach(program grainmap grainmap-plot grainmap-check grainmap-table)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT ${GRAINMAP_ZIP_COMPONENT})
   else()

@@ -11,4 +11,11 @@ namespace grainmap::host {
 // valid until the next call; it is meant for one report at the end of a run.
 std::string_view error_text(ErrorReason reason);
 
+// error_text, or "unknown error" where the host has none: the reason a program's one-line
+// message gives.
+inline std::string_view reason_words(ErrorReason reason) {
+  const std::string_view text = error_text(reason);
+  return text.empty() ? "unknown error" : text;
+}
+
 }  // namespace grainmap::host

@@ -22,6 +22,7 @@ import os
 from grainmap import _grainmap
 from grainmap._grainmap import CLASS_NAMES, __version__, class_polygons, fixed_field
 from grainmap._maps import TEXTURE_LEGEND, TextureMap, texture_map
+from grainmap._table import TableWarning, read_table
 from grainmap._tables import classify, memberships
 
 
@@ -69,10 +70,12 @@ __all__ = [
     "Samples",
     "TEXTURE_LEGEND",
     "TextureMap",
+    "TableWarning",
     "class_polygons",
     "classify",
     "fixed_field",
     "memberships",
     "read_samples",
     "texture_map",
+    "read_table",
 ]

@@ -73,3 +73,19 @@ def _read_sample_columns(
     path: _Path,
 ) -> tuple[npt.NDArray[np.float32], npt.NDArray[np.float32], npt.NDArray[np.bool_]]:
     """A sample file read as grainmap reads it, in columns: (sand, clay, ok)."""
+
+def _read_table_columns(
+    path: _Path,
+    delimiter: str | None,
+    decimal: str | None,
+    units: str | None,
+    sand: str | int | None,
+    coarse_sand: str | int | None,
+    fine_sand: str | int | None,
+    silt: str | int | None,
+    clay: str | int | None,
+    id: str | int | None,
+) -> dict[str, object]:
+    """A table file read with grainmap's table reader, in columns: a dict of line, id, sand,
+    clay, silt, texture, texture_en, findings and columns, which grainmap.read_table makes a
+    DataFrame of."""

@@ -26,6 +26,7 @@
 #include "host/error_text.h"
 #include "python/src/maps.h"
 #include "python/src/point_arrays.h"
+#include "python/src/table_columns.h"
 #include "texture/class_names.h"
 #include "texture/class_table.h"
 #include "texture/classify_texture.h"
@@ -344,4 +345,5 @@ PYBIND11_MODULE(_grainmap, module) {
   module.def("_read_sample_columns", &gp::sample_columns_of, py::arg("path"),
              gp::kReadSampleColumnsDoc);
   gp::add_map_functions(module);
+  gp::register_table_functions(module);
 }

@@ -616,7 +616,8 @@ class Documentation(unittest.TestCase):
         declared = set()
         for source in (stub, pathlib.Path(grainmap.__file__),
                        pathlib.Path(grainmap._tables.__file__),
-                       pathlib.Path(grainmap._maps.__file__)):
+                       pathlib.Path(grainmap._maps.__file__),
+                       pathlib.Path(grainmap._table.__file__)):
             tree = ast.parse(source.read_text())
             declared |= {node.name for node in tree.body
                          if isinstance(node, (ast.FunctionDef, ast.ClassDef))}

@@ -8,7 +8,7 @@
 #' The functions: [classify()], [memberships()] and [texture_class()] decide the classes of
 #' sand and clay percentages; [class_names()] and [class_polygons()] give the class table;
 #' [fixed_field()] gives the 5-character field in which grainmap's report shows a value;
-#' [read_samples()] reads a sample file.
+#' [read_samples()] reads a sample file; [read_table()] a spreadsheet's table of samples.
 #'
 #' @keywords internal
 #' @useDynLib grainmap, .registration = TRUE

@@ -5,6 +5,18 @@ stop_input <- function(call, format, ...) {
   stop(simpleError(sprintf(format, ...), call))
 }
 
+# A file's name, one character string, or an error of `call`.
+check_path <- function(path, call) {
+  if (!is.character(path)) {
+    stop_input(call, "path must be a file name (a character string), not %s",
+               describe_type(path))
+  }
+  if (length(path) != 1L || is.na(path)) {
+    stop_input(call, "path must be one file name, not %s",
+               if (length(path) == 1L) "NA" else sprintf("%d", length(path)))
+  }
+}
+
 describe_type <- function(x) {
   if (is.null(x)) "NULL" else if (is.object(x)) {
     sprintf("of class %s", class(x)[[1L]])

@@ -22,14 +22,7 @@
 #' @export
 read_samples <- function(path) {
   call <- sys.call()
-  if (!is.character(path)) {
-    stop_input(call, "path must be a file name (a character string), not %s",
-               describe_type(path))
-  }
-  if (length(path) != 1L || is.na(path)) {
-    stop_input(call, "path must be one file name, not %s",
-               if (length(path) == 1L) "NA" else sprintf("%d", length(path)))
-  }
+  check_path(path, call)
   read <- .read_samples(enc2native(path.expand(path)))
   if (!is.null(read$failure)) {
     stop(simpleError(sprintf("cannot %s sample file '%s': %s",

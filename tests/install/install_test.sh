@@ -18,8 +18,9 @@ prefix=$work/prefix
 
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log"
 
-for file in bin/grainmap bin/grainmap-plot bin/grainmap-check \
+for file in bin/grainmap bin/grainmap-plot bin/grainmap-check bin/grainmap-table \
             share/man/man1/grainmap.1 share/man/man1/grainmap-plot.1 share/man/man1/grainmap-check.1 \
+            share/man/man1/grainmap-table.1 \
             include/grainmap/texture/classify_texture.h include/grainmap/driver/reader/sample_reader.h; do
   if [ ! -e "$prefix/$file" ]; then
     echo "FAIL: not installed: $file"
@@ -42,6 +43,8 @@ if [ -e "$build_dir/grainmap-map" ]; then
   version=$(bounded "$prefix/bin/grainmap-map" --version)
   [ "$version" = "grainmap-map 0.2.0" ] || { echo "FAIL: installed grainmap-map says '$version'"; exit 1; }
 fi
+version=$(bounded "$prefix/bin/grainmap-table" --version)
+[ "$version" = "grainmap-table 0.2.0" ] || { echo "FAIL: installed grainmap-table says '$version'"; exit 1; }
 
 # No C++ standard asked for, here or in the consumer: the compiler's default (C++17 for GCC 12)
 # is raised to C++20 by the package's targets alone, as in a user's project.

@@ -218,7 +218,7 @@ class ReadmeSession {
     fs::copy(GRAINMAP_EXAMPLES_DIR, sandbox_.path("examples"), fs::copy_options::recursive);
     fs::create_directories(sandbox_.path("build/tool"));
     std::vector<std::string> programs{grainmap_executable(), grainmap_plot_executable(),
-                                      grainmap_check_executable()};
+                                      grainmap_check_executable(), grainmap_table_executable()};
 #ifdef GRAINMAP_MAP_EXECUTABLE
     programs.push_back(GRAINMAP_MAP_EXECUTABLE);
 #endif

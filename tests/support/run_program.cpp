@@ -86,6 +86,8 @@ std::string grainmap_plot_executable() { return GRAINMAP_PLOT_EXECUTABLE; }
 
 std::string grainmap_check_executable() { return GRAINMAP_CHECK_EXECUTABLE; }
 
+std::string grainmap_table_executable() { return GRAINMAP_TABLE_EXECUTABLE; }
+
 namespace {
 
 // A copy of a program for the unprivileged user: its descriptor, or why there is none.
@@ -137,7 +139,7 @@ std::optional<std::string> why_no_unprivileged_run() {
   if (!drops_privileges()) return std::nullopt;
   for (const std::string& program :
        {grainmap_executable(), grainmap_plot_executable(), grainmap_check_executable(),
-        std::string(GRAINMAP_WITH_FAULTS_EXECUTABLE)}) {
+        grainmap_table_executable(), std::string(GRAINMAP_WITH_FAULTS_EXECUTABLE)}) {
     const UnprivilegedCopy& copy = unprivileged_copy(program);
     if (copy.descriptor < 0) return copy.why_not;
   }
@@ -490,6 +492,13 @@ RunResult run_program(const Sandbox& sandbox, const std::vector<std::string>& co
                       RunOptions options) {
   const std::string& path = command.front();
   return run_to_end(sandbox, {}, options, command, path.substr(path.rfind('/') + 1));
+}
+
+RunResult run_grainmap_table(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             RunOptions options) {
+  std::vector<std::string> command{grainmap_table_executable()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_to_end(sandbox, {}, options, command, "grainmap-table");
 }
 
 RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits limits) {

@@ -144,6 +144,10 @@ RunResult run_shell(const Sandbox& sandbox, const std::string& script, RunLimits
 RunResult run_grainmap_check(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              RunOptions options = {});
 
+// Runs grainmap-table with `arguments` (without the program name) and no standard input.
+RunResult run_grainmap_table(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             RunOptions options = {});
+
 // Runs as the unprivileged user reach the program wherever the build tree lies, under a folder
 // that user may not enter too (a clone in root's 0700 home, or under `mktemp -d`): the test
 // process, as root, makes a copy of the program that anyone may run, beside the program (on a
@@ -200,6 +204,7 @@ void check_file_size(std::string_view program, const RunResult& result);
 std::string grainmap_executable();
 std::string grainmap_plot_executable();
 std::string grainmap_check_executable();
+std::string grainmap_table_executable();
 
 // The uid and gid the unprivileged runs use.
 inline constexpr unsigned kUnprivilegedId = 65534;

@@ -133,15 +133,17 @@ struct Started {
   Owned job;
 };
 
-Started start_grainmap(const ScratchDirectory& scratch, const std::array<HANDLE, 3>& streams) {
+Started start_grainmap(const ScratchDirectory& scratch, const std::array<HANDLE, 3>& streams,
+                       const GrainmapOptions& options) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = streams[0];
   startup.hStdOutput = streams[1];
   startup.hStdError = streams[2];
-  const std::string program = program_directory() + "\\grainmap.exe";
-  std::string command_line = "grainmap.exe";
+  const std::string program = program_directory() + "\\" + std::string(options.program);
+  std::string command_line = std::string(options.program);
+  if (!options.arguments.empty()) command_line.append(" ").append(options.arguments);
   const std::string directory = absolute_name(scratch);
   PROCESS_INFORMATION process{};
   if (::CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
@@ -220,8 +222,8 @@ GrainmapRun run_grainmap(const ScratchDirectory& scratch, std::string_view input
   if (options.standard_output == Stream::File) output_file = open_output_file(scratch, options.output_file);
   const HANDLE output =
       options.standard_output == Stream::File ? output_file.get() : output_pipe.child_end.get();
-  Started started = start_grainmap(scratch, {input_pipe.child_end.get(), output,
-                                             error_pipe.child_end.get()});
+  Started started = start_grainmap(
+      scratch, {input_pipe.child_end.get(), output, error_pipe.child_end.get()}, options);
   // The program holds its own copies now: its ends close with it.
   input_pipe.child_end.reset();
   output_pipe.child_end.reset();

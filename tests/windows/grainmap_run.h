@@ -46,6 +46,9 @@ struct GrainmapOptions {
   // A console control code (CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT) delivered as the
   // console delivers it, once the prompt is on standard output (a pipe).
   std::optional<DWORD> event_at_prompt{};
+  // The program beside the tests, and what follows its name on its command line.
+  std::string_view program = "grainmap.exe";
+  std::string_view arguments = "";
   std::chrono::milliseconds deadline = 60s;
   std::size_t output_limit = std::size_t{16} << 20;  // bytes, pipes together and each file
 };

@@ -24,6 +24,7 @@ test_that("the README's R example gives what the README shows", {
     skip("GRAINMAP_README and GRAINMAP_EXAMPLES_DIR do not name the README and its examples")
   }
   skip_if_not_installed("ggplot2")
+  skip_if_not_installed("readr")
   session <- readme_session(readme)
   expect_gt(length(session$code), 10)
   work <- tempfile("readme-")
@@ -32,8 +33,11 @@ test_that("the README's R example gives what the README shows", {
   file.copy(examples, work, recursive = TRUE)
   here <- setwd(file.path(work, basename(examples)))
   on.exit(setwd(here), add = TRUE, after = FALSE)
-  output <- capture.output(source(exprs = parse(text = session$code), local = new.env(),
-                                  echo = FALSE, print.eval = TRUE))
+  # read_table's warning of the table's finding, which the README shows as an attribute.
+  output <- withCallingHandlers(
+    capture.output(source(exprs = parse(text = session$code), local = new.env(),
+                          echo = FALSE, print.eval = TRUE)),
+    grainmap_table_finding = function(w) invokeRestart("muffleWarning"))
   expect_identical(trimws(output, "right"), session$output)
   expect_gt(file.size("triangle.png"), 10000)
 })
