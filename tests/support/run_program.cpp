@@ -220,6 +220,17 @@ std::string grainmap_program(const char* host_faults) {
   return host_faults == nullptr ? grainmap_executable() : GRAINMAP_WITH_FAULTS_EXECUTABLE;
 }
 
+// The program's copy run by its descriptor is gone from the file system: a sanitizer's
+// symbolizer, which reads the program by its name, would only say that it cannot, in the
+// program's own standard error. Such a run goes without it (suppressions still match by module).
+void without_symbolizer() {
+  for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* const had = std::getenv(name);
+    const std::string options = had == nullptr ? "symbolize=0" : std::string(had) + " symbolize=0";
+    ::setenv(name, options.c_str(), 1);
+  }
+}
+
 // `command`'s first word names the program; it runs through kProgramDescriptor when
 // `by_descriptor`.
 [[noreturn]] void exec_program(const std::vector<std::string>& command, bool by_descriptor) {
@@ -227,6 +238,7 @@ std::string grainmap_program(const char* host_faults) {
   for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   if (by_descriptor) {
+    without_symbolizer();
     ::fexecve(kProgramDescriptor, argv.data(), environ);
   } else {
     ::execv(argv.front(), argv.data());
