@@ -46,6 +46,7 @@ struct Finding {
     UnknownTexture,     // a sample no class holds
     LongName,           // a file name grainmap's prompt would cut (no line: first_line 0)
     Utf16Text,          // a UTF-16 file, whose every line grainmap reads as a bad record
+    LooksLikeTable,     // a spreadsheet's table, which grainmap-table reads
   };
 
   Kind kind = BadRecord;
@@ -89,7 +90,7 @@ struct CheckCounts {
   std::uint64_t truth_values = 0;
   std::uint64_t cut_off_samples = 0;
   std::uint64_t lines_after_end_mark = 0;
-  std::uint64_t file_warnings = 0;  // the file's name, its kind of text
+  std::uint64_t file_warnings = 0;  // the file's name, its kind of text, a table
 
   // A bad record or a warning, what makes the exit status 1; a note of an unknown texture
   // does not count.

@@ -37,6 +37,7 @@ constexpr std::string_view kHelp =
     "  FILE:LINE: note: unknown texture: ...          a sample no class holds\n"
     "  FILE: warning: file name of N characters: ...  a name grainmap's prompt cuts\n"
     "  FILE:1: warning: UTF-16 text ...               every line a bad record\n"
+    "  FILE:LINE: warning: a spreadsheet table, ...   a file grainmap-table reads\n"
     "\n"
     "with FIRST-LAST in place of LINE for a record over several lines; then its summary,\n"
     "one \"FILE: NAME: COUNT\" line per count: records, samples, bad records, unknown\n"

@@ -14,6 +14,7 @@
 #include "driver/reader/record_lines.h"
 #include "driver/reader/sample_reader.h"
 #include "driver/reader/sample_trace.h"
+#include "table/table_look.h"
 #include "texture/class_names.h"
 #include "texture/classify_texture.h"
 #include "texture/fixed_field.h"
@@ -141,15 +142,37 @@ bool warn_of_name(std::string_view file_name, FindingSink see_finding) {
   return true;
 }
 
-bool warn_of_text_kind(std::span<const char> first_bytes, FindingSink see_finding) {
-  if (text_kind(first_bytes).kind != TextKind::Utf16) return false;
+// What grainmap-table would make of a file that looks like a table.
+std::string table_reading(const table::TableLook& look) {
+  if (look.readable) return concatenated({"grainmap-table reads it (", look.columns, ")"});
+  return concatenated(
+      {"grainmap-table reads such tables; here it finds: ", look.unreadable_because});
+}
+
+bool warn_of_text_kind(std::span<const char> first_bytes, const table::TableLook& look,
+                       FindingSink see_finding) {
+  const bool utf16 = text_kind(first_bytes).kind == TextKind::Utf16;
+  if (!utf16 && !look.looks_like_table) return false;
   Finding warning;
-  warning.kind = Finding::Utf16Text;
-  warning.first_line = warning.last_line = 1;
-  warning.message =
-      "warning: UTF-16 text (what some editors save as \"Unicode\"): grainmap reads a file byte "
-      "by byte, and the NUL byte beside each character makes every line a bad record; save the "
-      "file as plain text (ASCII or UTF-8)";
+  if (utf16) {
+    warning.kind = Finding::Utf16Text;
+    warning.first_line = 1;
+    warning.message =
+        "warning: UTF-16 text (what some editors save as \"Unicode\"): grainmap reads a file "
+        "byte by byte, and the NUL byte beside each character makes every line a bad record; "
+        "save the file as plain text (ASCII or UTF-8)";
+    if (look.looks_like_table && look.readable) {
+      warning.message += concatenated({", or, as it is a table, ", table_reading(look)});
+    }
+  } else {
+    warning.kind = Finding::LooksLikeTable;
+    warning.first_line = look.first_line;
+    warning.message = concatenated(
+        {"warning: a spreadsheet table, not a sample file: ", look.description,
+         "; grainmap reads every line as two numbers in free form, and misreads such a line; ",
+         table_reading(look)});
+  }
+  warning.last_line = warning.first_line;
   see_finding(warning);
   return true;
 }
@@ -437,11 +460,14 @@ class SampleCheck {
 CheckResult check_samples(ByteSource source, FindingSink see_finding, CheckedRecordSink see_record,
                           std::string_view file_name) {
   SniffedSource sniffed(source);
-  CheckCounts file_counts;
-  if (warn_of_name(file_name, see_finding)) ++file_counts.file_warnings;
-  if (warn_of_text_kind(sniffed.first_bytes(), see_finding)) ++file_counts.file_warnings;
+  const std::span<const char> first = sniffed.first_bytes();
+  const table::TableLook look = table::look_at_file({first.data(), first.size()});
+  std::uint64_t file_warnings = 0;
+  // A table is not typed at grainmap's prompt: its name needs no warning.
+  if (!look.looks_like_table && warn_of_name(file_name, see_finding)) ++file_warnings;
+  if (warn_of_text_kind(first, look, see_finding)) ++file_warnings;
   CheckResult result = SampleCheck(sniffed.source(), see_finding, see_record).run();
-  result.counts.file_warnings = file_counts.file_warnings;
+  result.counts.file_warnings = file_warnings;
   return result;
 }
 

@@ -23,6 +23,7 @@
 //       note: unknown texture: ...                   a sample no class holds
 //       warning: file name of N characters: ...      a name grainmap's prompt cuts
 //       warning: UTF-16 text ...                     every line a bad record
+//       warning: a spreadsheet table, ...            a file grainmap-table reads
 //     TEXT is each line the call took, quoted (shown_text.h); a record over more than
 //     kShownRecordLines lines shows its first ones, "...", and its last one.
 //  4. What a sample's lines are warned of, each only where grainmap reads the line otherwise
@@ -47,11 +48,15 @@
 //     the Ctrl-Z line when the end-of-file mark is warned of.
 //  6. A read failure of the source ends the check at once: read_failed is set, the counts are
 //     those so far, and what the failing call had taken gives no record and no finding.
-//  7. Findings about the file come first. The name: when file_name's last part (after its last
+//  7. Findings about the file come first. The name (of a file that does not look like a table,
+//     below): when file_name's last part (after its last
 //     "/", or "\\", ":" on Windows) is longer than kTypedNameLength, the file cannot be named at
 //     grainmap's prompt; the finding has no line. Its text: when its first kSniffedBytes say it
-//     is UTF-16 (text_kind.h), a finding on line 1 says what grainmap makes of it; the records and
-//     their findings follow as for any file.
+//     is UTF-16 (text_kind.h), a finding on line 1 says what grainmap makes of it; when they look
+//     like a spreadsheet's table (table/table_look.h: a header row, ";" between values, decimal
+//     commas), a finding on its header's line (or its first row's) says so in plain words, and
+//     which columns grainmap-table would take. One finding of the two at most, UTF-16 first. The
+//     records and their findings follow as for any file.
 #pragma once
 
 #include <string_view>

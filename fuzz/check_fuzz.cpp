@@ -39,14 +39,16 @@ std::uint64_t take_number(std::string_view& text) {
   return number;
 }
 
-// The findings of each kind that a count counts, as their words after the place.
-constexpr std::array<std::string_view, 8> kKinds = {
+// The findings of each kind that a count counts, as their words after the place; the last
+// three are the file's (its name is never given here).
+constexpr std::array<std::string_view, 11> kKinds = {
     "error: bad record (",       "note: unknown texture: ",       "warning: decimal comma in ",
     "warning: cut label: ",      "warning: more than two values", "warning: truth value in ",
-    "warning: cut-off sample: ", "warning: end-of-file mark "};
+    "warning: cut-off sample: ", "warning: end-of-file mark ",    "warning: file name of ",
+    "warning: UTF-16 text",      "warning: a spreadsheet table"};
 
 // Each Finding::Kind's words in kKinds.
-constexpr std::array<std::size_t, kKinds.size()> kKindOf = {0, 4, 2, 5, 6, 7, 3, 1};
+constexpr std::array<std::size_t, kKinds.size()> kKindOf = {0, 4, 2, 5, 6, 7, 3, 1, 8, 9, 10};
 
 struct Findings {
   std::uint64_t lines_in_file;  // the input's lines, a last one without LF included
@@ -111,11 +113,22 @@ void check_counts(const grainmap::check::CheckCounts& counts, const Findings& fi
   require(counts.records == counts.samples + counts.bad_records);
   require(counts.unknown_textures <= counts.samples && counts.in_several_classes <= counts.samples);
   const std::array<std::uint64_t, kKinds.size()> counted = {
-      counts.bad_records,          counts.unknown_textures,
-      counts.decimal_commas,       counts.cut_labels,
-      counts.more_than_two_values, counts.truth_values,
-      counts.cut_off_samples,      counts.lines_after_end_mark > 0 ? 1u : 0u};
-  require(counted == findings.of_kind);
+      counts.bad_records,
+      counts.unknown_textures,
+      counts.decimal_commas,
+      counts.cut_labels,
+      counts.more_than_two_values,
+      counts.truth_values,
+      counts.cut_off_samples,
+      counts.lines_after_end_mark > 0 ? 1u : 0u,
+      0,
+      0,
+      0};
+  std::array<std::uint64_t, kKinds.size()> found = findings.of_kind;
+  // One warning of the file's kind of text at most, counted with the file's warnings.
+  require(found[9] + found[10] == counts.file_warnings && counts.file_warnings <= 1);
+  found[9] = found[10] = 0;
+  require(counted == found);
 }
 
 void check_summary(const grainmap::check::CheckCounts& counts) {

@@ -463,6 +463,25 @@ TEST(SampleCheck, FindingsAboutTheFileItself) {
   EXPECT_TRUE(wide.lines[1].starts_with("u.txt:1: error: bad record")) << wide.lines[1];
   EXPECT_EQ(wide.result.counts.file_warnings, 1u);
   EXPECT_EQ(wide.result.counts.records, 2u);
+
+  // A spreadsheet's table: said once, on its header's line, with the columns grainmap-table
+  // takes, and no word on its long name; then grainmap's bad records. Sample files of pairs
+  // between blanks, tabs or a comma are no table.
+  const Checked table =
+      check_named("Amostra;Areia (%);Argila (%)\r\nP1;45,7;34,0\r\n", "laboratorio_2026.csv");
+  ASSERT_EQ(table.lines.size(), 3u);
+  EXPECT_EQ(table.lines[0],
+            "laboratorio_2026.csv:1: warning: a spreadsheet table, not a sample file: a header "
+            "row, \";\" between values and decimal commas; grainmap reads every line as two "
+            "numbers in free form, and misreads such a line; grainmap-table reads it (sample id "
+            "in column 1 \"Amostra\", sand in column 2 \"Areia (%)\", clay in column 3 "
+            "\"Argila (%)\")\n");
+  EXPECT_TRUE(table.lines[1].starts_with("laboratorio_2026.csv:1: error: bad record"));
+  EXPECT_EQ(table.result.counts.file_warnings, 1u);
+  for (const std::string_view pairs :
+       {"45.7 34.0\n50 20\n", "45.7,34.0\n50,20\n", "45,27\n40,20\n", "45.7\t34.0\n40\t20\n"}) {
+    EXPECT_EQ(check_named(pairs, "s.txt").result.counts.file_warnings, 0u) << pairs;
+  }
 }
 
 TEST(SampleCheck, SummaryCountsNameTheirClasses) {
