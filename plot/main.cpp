@@ -38,8 +38,8 @@ constexpr std::string_view kHelp =
     "it held before or the whole plot, never a part. A FILE that is the sample file, under\n"
     "any name, is refused.\n"
     "\n"
-    "Exit status: 0 the plot was written; 1 the sample file could not be read or the plot\n"
-    "not written; 2 the command line was wrong.\n";
+    "Exit status: 0 the plot was written (standard error names the file); 1 the sample\n"
+    "file could not be read or the plot not written; 2 the command line was wrong.\n";
 
 bool write_out(host::Handle handle, std::string_view text) {
   return !host::write_bytes(handle, text).failure.failed();
@@ -131,6 +131,9 @@ int plot(const CommandLine& command) {
       failed.failed()) {
     return fail_on_file(output, failed);
   }
+  // Which file it wrote, where a plot made from a path or under a default name may be looked
+  // for; on standard error, as the program's other words are.
+  write_error_line("wrote '" + output + "'");
   return EXIT_SUCCESS;
 }
 

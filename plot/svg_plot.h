@@ -25,7 +25,7 @@
 
 namespace grainmap::plot {
 
-inline constexpr int kPixelsPerPercent = 6;
+inline constexpr int kPixelsPerPercent = 5;
 inline constexpr int kPlaneSize = 100 * kPixelsPerPercent;
 inline constexpr float kDotRadius = 3.5f;
 

@@ -93,7 +93,8 @@ TEST(PlotEndToEnd, EmptyFileGivesThePlaneWithNoSample) {
   sandbox.write("empty.txt", "");
   const RunResult run = run_grainmap_plot(sandbox, {"empty.txt"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "grainmap-plot: wrote 'empty.svg'\n");
   const std::string svg = sandbox.read("empty.svg");
   EXPECT_EQ(caption_of(svg), "empty.txt: 0 samples, 0 bad records");
   EXPECT_EQ(occurrences(svg, "<polygon "), 12u);
@@ -128,7 +129,8 @@ TEST(PlotEndToEnd, SamplesAndBadRecordsAreThoseOfGrainmapsReport) {
 
   const RunResult run = run_grainmap_plot(sandbox, {"-o", "mixed plot.svg", "mixed.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "grainmap-plot: wrote 'mixed plot.svg'\n");
   const std::string svg = sandbox.read("mixed plot.svg");
   EXPECT_EQ(caption_of(svg),
             "mixed.txt: 7 samples, 4 bad records, 1 sample off the axes (not drawn)");
@@ -168,7 +170,7 @@ TEST(PlotEndToEnd, ReadsASampleFileGrainmapHolds) {
   ASSERT_EQ(held.failure, host::OpenFailure::None);
   const RunResult run = run_grainmap_plot(sandbox, {"s.txt"});
   (void)host::close_file(held.handle);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "grainmap-plot: wrote 's.svg'\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(caption_of(sandbox.read("s.svg")), "s.txt: 1 sample, 0 bad records");
 }

@@ -116,7 +116,7 @@ TEST(SvgPlot, IsTheSameUnderADecimalCommaLocale) {
   }
   const std::string in_comma = render_plot(tally, "samples.txt");
   std::setlocale(LC_NUMERIC, "C");
-  EXPECT_NE(in_c.find("cx=\"144.04\""), std::string::npos) << "the picture has no decimals";
+  EXPECT_NE(in_c.find("cx=\"131.7\""), std::string::npos) << "the picture has no decimals";
   EXPECT_TRUE(in_comma == in_c) << "under " << comma << " the picture differs";
 }
 
