@@ -19,7 +19,7 @@ import shutil
 import time
 
 import browsers
-from browsers import Browser, CannotStart, ProtocolError
+from browsers import CannotStart, ProtocolBrowser, ProtocolError
 
 LISTENING = re.compile(rb"WebDriver BiDi listening on (ws://\S+)")
 EVENTS = ["network.beforeRequestSent", "log.entryAdded", "browsingContext.downloadWillBegin",
@@ -55,7 +55,7 @@ def plain_value(remote):
     return value
 
 
-class Firefox(Browser):
+class Firefox(ProtocolBrowser):
     """One headless Firefox with one tab; `events` keeps every event received, in order."""
 
     def __init__(self, profile, downloads, window=(1280, 900), deadline=60):
@@ -123,27 +123,16 @@ class Firefox(Browser):
         wanted = self._next_id
         self._run(self._socket.send(json.dumps({"id": wanted, "method": method,
                                                 "params": params})))
-        until = time.monotonic() + (timeout or self.deadline)
-        while True:
-            message = self._receive(until)
-            if message is None:
-                raise ProtocolError(f"no answer to {method} in time")
-            if message.get("id") == wanted:
-                if message.get("type") == "error":
-                    raise ProtocolError(f"{method}: {message.get('error')}: "
-                                        f"{message.get('message')}")
-                return message["result"]
-            if message.get("type") == "event":
-                self.events.append(message)
+        message = self._answer(method, wanted, timeout)
+        if message.get("type") == "error":
+            raise ProtocolError(f"{method}: {message.get('error')}: {message.get('message')}")
+        return message["result"]
 
-    def pump(self, seconds):
-        until = time.monotonic() + seconds
-        while True:
-            message = self._receive(until)
-            if message is None:
-                return
-            if message.get("type") == "event":
-                self.events.append(message)
+    def _is_event(self, message):
+        return message.get("type") == "event"
+
+    def _handle_event(self, message):
+        self.events.append(message)
 
     def _evaluate(self, expression):
         answer = self.call("script.evaluate",

@@ -14,6 +14,7 @@ python3-selenium for WebKit.
 """
 import http.server
 import os
+import pathlib
 import signal
 import subprocess
 import threading
@@ -57,6 +58,33 @@ class Browser:
                                     f"the page says {self.evaluate(STATE)!r}"
                                     + (f"; the expression threw: {failure}" if failure else ""))
             self.pump(0.05)
+
+
+class ProtocolBrowser(Browser):
+    """A browser spoken to in JSON messages: commands with an id, answered with that id, and
+    events between the answers. A driver gives _receive(until) (the next message, or None once
+    the time.monotonic value `until` has passed), _is_event(message) and _handle_event."""
+
+    def _answer(self, method, wanted, timeout=None):
+        """The answer to command number `wanted`, the events before it handled."""
+        until = time.monotonic() + (timeout or self.deadline)
+        while True:
+            message = self._receive(until)
+            if message is None:
+                raise ProtocolError(f"no answer to {method} in time")
+            if message.get("id") == wanted:
+                return message
+            if self._is_event(message):
+                self._handle_event(message)
+
+    def pump(self, seconds):
+        until = time.monotonic() + seconds
+        while True:
+            message = self._receive(until)
+            if message is None:
+                return
+            if self._is_event(message):
+                self._handle_event(message)
 
 
 def home_environment(home, **more):
@@ -167,7 +195,7 @@ def probe_requests(browser, listener, work):
     with open(probe, "w") as out:
         out.write(PROBE_PAGE.format(url=listener.url))
     wanted = [f"{listener.url}/from-the-page", f"{listener.url}/from-a-worker"]
-    browser.navigate("file://" + probe)
+    browser.navigate(pathlib.Path(probe).as_uri())
     until = time.monotonic() + browser.deadline
     while True:
         seen = browser.requests()

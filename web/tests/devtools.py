@@ -16,7 +16,7 @@ import signal
 import subprocess
 import time
 
-from browsers import Browser, ProtocolError  # noqa: F401 (ProtocolError: for callers)
+from browsers import ProtocolBrowser, ProtocolError
 
 CHROMIUM_FLAGS = [
     "--headless", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
@@ -30,7 +30,7 @@ def find_chromium():
     return shutil.which("chromium") or shutil.which("chromium-browser")
 
 
-class Chromium(Browser):
+class Chromium(ProtocolBrowser):
     """One headless Chromium with one page; `events` keeps every event received, in order.
     Its requests are watched through the protocol's network events, of the page and of every
     worker (attached to before it runs)."""
@@ -96,6 +96,9 @@ class Chromium(Browser):
         message, self._buffer = self._buffer.split(b"\0", 1)
         return json.loads(message)
 
+    def _is_event(self, message):
+        return "method" in message
+
     def _handle_event(self, message):
         self.events.append(message)
         if message.get("method") == "Target.attachedToTarget":
@@ -110,28 +113,10 @@ class Chromium(Browser):
 
     def call(self, method, params=None, session="page", timeout=None):
         session = self.session if session == "page" else session
-        wanted = self._send(method, params, session)
-        until = time.monotonic() + (timeout or self.deadline)
-        while True:
-            message = self._receive(until)
-            if message is None:
-                raise ProtocolError(f"no answer to {method} in time")
-            if message.get("id") == wanted:
-                if "error" in message:
-                    raise ProtocolError(f"{method}: {message['error']}")
-                return message.get("result", {})
-            if "method" in message:
-                self._handle_event(message)
-
-    def pump(self, seconds):
-        """Takes in the events of the next `seconds`."""
-        until = time.monotonic() + seconds
-        while True:
-            message = self._receive(until)
-            if message is None:
-                return
-            if "method" in message:
-                self._handle_event(message)
+        message = self._answer(method, self._send(method, params, session), timeout)
+        if "error" in message:
+            raise ProtocolError(f"{method}: {message['error']}")
+        return message.get("result", {})
 
     # -- the page -------------------------------------------------------------------------------
 

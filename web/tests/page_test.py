@@ -54,7 +54,8 @@ PROGRAM_DEADLINE = 60
 FILE_SIZE_LIMIT = 256 << 20
 DONE = "document.body.dataset.state === 'done' && !!document.querySelector('#record-table tbody tr')"
 READY = "document.body.dataset.state === 'ready'"
-FAILED = "document.getElementById('status').textContent.startsWith('Something went wrong')"
+FAILED = ("document.getElementById('status').textContent"
+          ".startsWith('Something went wrong')")
 
 failures = []
 

@@ -19,7 +19,6 @@ import os
 import select
 import shutil
 import socket
-import subprocess
 import time
 import urllib.request
 
@@ -46,6 +45,21 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def read_line(fd, deadline):
+    """A line from `fd`, without its end; what came, should it end or the deadline pass first.
+    Xvfb writes its display number and then the line's end, and ends should that write find
+    the pipe closed."""
+    until = time.monotonic() + deadline
+    text = b""
+    while not text.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(0, until - time.monotonic()))
+        chunk = os.read(fd, 64) if ready else b""
+        if not chunk:
+            break
+        text += chunk
+    return text.decode().strip()
+
+
 def start_xvfb(log, deadline):
     """An Xvfb on a display number of its choosing, and that number."""
     reading, writing = os.pipe()
@@ -56,8 +70,7 @@ def start_xvfb(log, deadline):
     finally:
         os.close(writing)
     try:
-        ready, _, _ = select.select([reading], [], [], deadline)
-        display = os.read(reading, 64).decode().strip() if ready else ""
+        display = read_line(reading, deadline)
     finally:
         os.close(reading)
     if not display:
@@ -66,18 +79,31 @@ def start_xvfb(log, deadline):
     return process, display
 
 
-def wait_for_driver(url, process, log, deadline):
+def driver_ready(url, process, deadline):
+    """Whether WebKitWebDriver answers at `url` before it ends or the deadline passes."""
     until = time.monotonic() + deadline
-    while True:
+    while process.poll() is None and time.monotonic() < until:
         try:
             with urllib.request.urlopen(url + "/status", timeout=5) as answer:
                 if answer.status == 200:
-                    return
+                    return True
         except OSError:
             pass
-        if process.poll() is not None or time.monotonic() > until:
-            raise CannotStart(f"WebKitWebDriver did not start: {browsers.tail(log)}")
         time.sleep(0.05)
+    return False
+
+
+def start_driver(environment, log, deadline, attempts=3):
+    """WebKitWebDriver on a free port, and its URL. The port is free when looked for, and
+    another program may take it first: then the driver ends, and another port is tried."""
+    for _ in range(attempts):
+        url = f"http://127.0.0.1:{free_port()}"
+        process = browsers.start_process(
+            ["WebKitWebDriver", f"--port={url.rsplit(':', 1)[1]}"], environment, log)
+        if driver_ready(url, process, deadline):
+            return process, url
+        browsers.end_process(process)
+    raise CannotStart(f"WebKitWebDriver did not start: {browsers.tail(log)}")
 
 
 def held_open(path):
@@ -128,11 +154,8 @@ class WebKit(Browser):
         try:
             self.listener = browsers.RequestListener()
             self.xvfb, display = start_xvfb(log, deadline)
-            url = f"http://127.0.0.1:{free_port()}"
-            self.driver_process = browsers.start_process(
-                ["WebKitWebDriver", f"--port={url.rsplit(':', 1)[1]}"],
-                browsers.home_environment(home, DISPLAY=f":{display}"), log)
-            wait_for_driver(url, self.driver_process, log, deadline)
+            self.driver_process, url = start_driver(
+                browsers.home_environment(home, DISPLAY=f":{display}"), log, deadline)
             options = Options()
             options.binary_location = MINIBROWSER
             options.add_argument("--automation")
