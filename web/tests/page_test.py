@@ -448,6 +448,12 @@ def keyboard(page_file, native_dir, source_dir, out_dir, work):
         for element_id in ("file-input", "save-report", "save-csv"):
             if tab_to(element_id):
                 reached.append(element_id)
+            if element_id == "file-input":
+                # The input is out of sight: its button shows where the focus is.
+                ring = page.evaluate("getComputedStyle(document.querySelector('.file-button'))"
+                                     ".outlineStyle")
+                check(ring != "none", "no focus ring on the file's button when its input has "
+                                      "the focus")
         if "save-report" in reached:
             page.evaluate("document.getElementById('save-report').focus()")
             report, _ = page.save(None, lambda: page.press_key("Enter", "Enter", 13, "\r"))
