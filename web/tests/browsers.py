@@ -148,8 +148,10 @@ def tail(log, size=400):
 
 
 class RequestListener:
-    """Listens on 127.0.0.1 and notes the request line of every request made to it, answering
-    each with 403: the target of the request probe, and WebKit's proxy."""
+    """Listens on 127.0.0.1 and notes the request line of every request made to it: the target
+    of the request probe, and WebKit's proxy. It answers with nothing, a 204 that any origin
+    may read (so that the probe leaves no error in the console, which the test reads after
+    it), and refuses a tunnel (CONNECT)."""
 
     def __init__(self):
         self.lines = []
@@ -160,10 +162,17 @@ class RequestListener:
                 self.lines.append(handler.requestline)
                 return parsed
 
-            def __getattr__(handler, name):  # do_GET, do_CONNECT, ...: any method
-                if name.startswith("do_"):
+            def __getattr__(handler, name):  # do_GET, do_POST, ...: any method
+                if name == "do_CONNECT":
                     return lambda: handler.send_error(403)
+                if name.startswith("do_"):
+                    return handler.nothing
                 raise AttributeError(name)
+
+            def nothing(handler):
+                handler.send_response(204)
+                handler.send_header("Access-Control-Allow-Origin", "*")
+                handler.end_headers()
 
             def log_message(handler, *args):
                 pass
