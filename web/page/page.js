@@ -72,6 +72,11 @@
     return bytes + (bytes === 1 ? " byte" : " bytes");
   }
 
+  // A browser's message as a sentence of the page's, ended by one full stop.
+  function sentence(text) {
+    return String(text).trim().replace(/\.*$/, ".");
+  }
+
   function plural(count, one, many) {
     return count.toLocaleString("en") + " " + (count === 1 ? one : many);
   }
@@ -114,9 +119,8 @@
     showProgress(false);
     setState("failed");
     say("Something went wrong.");
-    showMessage("The page could not finish: " + text.replace(/\.$/, "") + ". Reload the " +
-                "page and try again; " +
-                "for a very large file use the grainmap program itself.", false);
+    showMessage("The page could not finish: " + sentence(text) + " Reload the page and try " +
+                "again; for a very large file use the grainmap program itself.", false);
     if (wasReady) restartWorker();
   }
 
@@ -168,8 +172,8 @@
     showProgress(false);
     setState("message");
     say(name + " was not read.");
-    showMessage(name + " could not be read: " + error.message + " If it has changed or moved " +
-                "since it was chosen, choose it again.", false);
+    showMessage(name + " could not be read: " + sentence(error.message) + " If it has changed " +
+                "or moved since it was chosen, choose it again.", false);
   }
 
   function cancel() {
@@ -303,9 +307,10 @@
     document.body.dataset.file = message.name;
     document.body.dataset.seconds = message.seconds.toFixed(3);
     setState("done");
+    const unreadable = countOf(message.summary, "bad records");
     say(message.name + ": " + plural(countOf(message.summary, "samples"), "sample", "samples") +
-        " and " + plural(countOf(message.summary, "bad records"), "unreadable line",
-                         "unreadable lines") +
+        (unreadable > 0 ? " and " + plural(unreadable, "unreadable line", "unreadable lines")
+                        : "") +
         ", read in " + message.seconds.toFixed(2) + " s.");
     $("summary-title").textContent = "Summary of " + message.name;
     const notice = noticeOf(message);

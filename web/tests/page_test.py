@@ -22,8 +22,9 @@ see both, or its silence about the page would prove nothing.
              screenshot kept in OUT_DIR
   served     the page from a local web server (which sees one request, for the page),
              examples/commas.txt, pasted lines, the pages of a long table
-  bad_input  an empty file, a binary file (and reading it anyway), UTF-16, a 2 GB file, Latin-1,
-             a byte-order mark: a message on the page, never a blank page
+  bad_input  an empty file, a binary file (and reading it anyway), UTF-16, a 2 GB file, a file
+             the browser cannot read, Latin-1, a byte-order mark: a message on the page, never
+             a blank page
   cancel     a million lines cancelled while they are read; the page reads the next file
   keyboard   every control named, the page used with the keyboard alone
   chromium, firefox, webkit
@@ -379,6 +380,15 @@ def bad_input(page_file, native_dir, source_dir, out_dir, work):
         text = page.text("#message-text")
         check("2.0 GB" in text and "64.0 MB" in text, f"2 GB file: {text!r}")
         check(not page.shown("#read-anyway"), "a file too large offered to be read anyway")
+
+        # A file the browser cannot read (a folder given as one, as a file deleted after it
+        # was chosen): a message, and the next file is read.
+        unreadable = folder / "folder.txt"
+        unreadable.mkdir()
+        page.choose(unreadable, message)
+        check("could not be read" in page.text("#message-text"),
+              f"a file that cannot be read: {page.text('#message-text')!r}")
+        page.choose(empty, "document.body.dataset.state === 'done'")
 
         # Latin-1 and a byte-order mark: read, with a word about them.
         for name, data, words in [
