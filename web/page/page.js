@@ -160,20 +160,23 @@
     try {
       bytes = await asked.source.slice(at, at + count).arrayBuffer();
     } catch (error) {
-      if (asked === loading) notRead(asked.name, error);
+      if (asked === loading) {
+        notRead(asked.name, asked.name + " could not be read: " + sentence(error.message) +
+                " If it has changed or moved since it was chosen, choose it again.");
+      }
       return;
     }
     if (asked === loading) worker.postMessage({type: "bytes", at: at, bytes: bytes}, [bytes]);
   }
 
-  // The browser could not read the file: moved, deleted or changed on disk since it was chosen.
-  function notRead(name, error) {
+  // The file is not read (too large for the page, or the browser could not read it: moved,
+  // deleted or changed on disk since it was chosen): the page says why, and waits for another.
+  function notRead(name, why) {
     loading = null;
     showProgress(false);
     setState("message");
     say(name + " was not read.");
-    showMessage(name + " could not be read: " + sentence(error.message) + " If it has changed " +
-                "or moved since it was chosen, choose it again.", false);
+    showMessage(why, false);
   }
 
   function cancel() {
@@ -211,20 +214,14 @@
         break;
       }
       case "too-large":
-        showProgress(false);
-        setState("message");
-        say(message.name + " was not read.");
-        showMessage(message.name + " is " + megabytes(message.size) + ": the page reads files " +
-                    "of up to " + megabytes(message.limit) + ". Use the grainmap program " +
-                    "for larger files, or split the file.", false);
+        notRead(message.name, message.name + " is " + megabytes(message.size) + ": the page " +
+                "reads files of up to " + megabytes(message.limit) + ". Use the grainmap " +
+                "program for larger files, or split the file.");
         break;
       case "out-of-memory":
-        showProgress(false);
-        setState("message");
-        say(message.name + " was not read.");
-        showMessage(message.name + " (" + megabytes(message.size) + ") needs more memory than " +
-                    "the browser gives the page. Use the grainmap program for it, or split " +
-                    "the file.", false);
+        notRead(message.name, message.name + " (" + megabytes(message.size) + ") needs more " +
+                "memory than the browser gives the page. Use the grainmap program for it, or " +
+                "split the file.");
         break;
       case "stopped":
         showProgress(false);
