@@ -2,15 +2,16 @@
 """The web page's time for a sample file beside the native programs'.
 
 Generates realistic sample files (whole_run.py's samples) and, for each size, in turn:
-chooses the file in grainmap.html in headless Chromium (devtools.py, the page tests' driver)
-and times it until the table shows, and runs the native grainmap, grainmap-check and
+chooses the file in grainmap.html in a browser (headless Chromium unless --engine names firefox
+or webkit; driven as in the page's tests: web/tests/browsers.py) and times it until the table
+shows, and runs the native grainmap, grainmap-check and
 grainmap-plot on it, which together give what the page shows. Prints medians: the page from
 choosing to its table (wall), the page's worker alone (loading the file into the module,
 reading it for the report and the plot, checking it, drawing the picture), saving grainmap.out,
 and the programs one by one and together.
 
 usage: bench/web_bench.py [--page build/web/grainmap.html] [--native build/release]
-                          [--runs 5] [--sizes 100000 1000000]
+                          [--runs 5] [--sizes 100000 1000000] [--engine chromium]
 """
 import argparse
 import os
@@ -24,7 +25,7 @@ import time
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "web" / "tests"))
-import devtools  # noqa: E402
+import browsers  # noqa: E402
 import whole_run  # noqa: E402
 
 DONE = ("document.body.dataset.state === 'done' && document.body.dataset.file === {name!r}"
@@ -40,10 +41,8 @@ def page_run(browser, path):
     browser.wait_for(DONE.format(name=path.name), timeout=300)
     shown = time.monotonic() - started
     worker = float(browser.evaluate("document.body.dataset.seconds"))
-    since = browser.event_count()
     started = time.monotonic()
-    browser.click("#save-report")
-    saved, _ = browser.wait_for_download(since, timeout=300)
+    saved, _ = browser.download(lambda: browser.click("#save-report"), timeout=300)
     saving = time.monotonic() - started
     os.remove(saved)
     return shown, worker, saving
@@ -68,11 +67,10 @@ def main():
     parser.add_argument("--native", default="build/release")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sizes", type=int, nargs="+", default=[100_000, 1_000_000])
+    parser.add_argument("--engine", choices=["chromium", "firefox", "webkit"], default="chromium")
     args = parser.parse_args()
     page = pathlib.Path(args.page).resolve()
     native = pathlib.Path(args.native).resolve()
-    if devtools.find_chromium() is None:
-        sys.exit("no chromium on PATH")
     with tempfile.TemporaryDirectory(prefix="grainmap-web-bench-") as work:
         work = pathlib.Path(work)
         files = []
@@ -80,9 +78,11 @@ def main():
             path = work / f"s{size}.txt"
             whole_run.write_samples(path, size, whole_run.realistic_line, seed=size)
             files.append((size, path))
-        browser = devtools.Chromium(str(work / "profile"), deadline=300)
         try:
-            browser.open_page(str(work / "downloads"))
+            browser = browsers.launch(args.engine, str(work), deadline=300)
+        except browsers.CannotStart as reason:
+            sys.exit(f"{args.engine}: {reason}")
+        try:
             browser.navigate(page.as_uri())
             browser.wait_for("document.body.dataset.state === 'ready'")
             results = {size: {"page": [], "native": []} for size, _ in files}

@@ -252,6 +252,14 @@ class RunTests(unittest.TestCase):
                 ["skipping the Python module and its tests: needs pybind11-dev python3-numpy "
                  "(not installed)",
                  "skipping the plot in a browser (its test is skipped): needs chromium "
+                 "(not installed)",
+                 "skipping the page in Chromium (its tests are skipped): needs chromium "
+                 "(not installed)"]),
+            "Firefox and WebKit": (
+                ("python3-websockets", "xvfb"), EVERY_PART,
+                ["skipping the page in Firefox (its test is skipped): needs python3-websockets "
+                 "(not installed)",
+                 "skipping the page in WebKit (its test is skipped): needs xvfb "
                  "(not installed)"]),
             "clang": (("clang",), "release web windows zip",
                       ["skipping fuzz: needs clang (not installed)",

@@ -5,7 +5,43 @@
 (function () {
   const kRowsPerPage = 100;
   const kFindingsPerPage = 100;
+  const kNoFileChosen = "No file chosen.";
   const $ = (id) => document.getElementById(id);
+
+  // The summary's counts in plain words, by the name grainmap-check's summary gives each: what
+  // is counted, and what it means for the file. A class's count is in the table of classes.
+  const kSummaryWords = {
+    "records": ["Lines in grainmap.out",
+                "one for each sample and each unreadable line, in the file's order"],
+    "samples": ["Samples", "lines read as a sand % and a clay %, each given its class"],
+    "bad records": ["Unreadable lines",
+                    "lines grainmap cannot read as two numbers: grainmap.out has an ERROR line " +
+                    "for each"],
+    "unknown textures": ["Samples in no class",
+                         "outside the triangle (a negative value, sand and clay together over " +
+                         "100) or in the thin band just above its base: \u201cunknown " +
+                         "texture\u201d"],
+    "in several classes": ["Samples on a boundary",
+                           "on the line between classes: counted in each class they touch"],
+    "decimal comma warnings": ["Decimal commas",
+                               "numbers written as 40,5, which grainmap reads as two numbers, " +
+                               "40 and 5"],
+    "cut label warnings": ["Class names cut short",
+                           "grainmap.out has room for 41 characters of class names, so the " +
+                           "last name may read as another class"],
+    "more than two values warnings": ["Lines with more than two numbers",
+                                      "only the first two are read, as sand and clay (sand, " +
+                                      "silt, clay gives silt as the clay)"],
+    "truth value warnings": ["Words read as numbers",
+                             "a word beginning with T or F where a number should be, such as " +
+                             "\u201cfalta\u201d: read as a yes-or-no value, T as \u22121 " +
+                             "and F as 0"],
+    "cut-off sample warnings": ["Last sample cut off",
+                                "the file ends inside its last sample, which grainmap drops"],
+    "lines not read after Ctrl-Z": ["Lines after an end mark",
+                                    "a line that holds only Ctrl-Z (an end-of-file mark) ends " +
+                                    "the file for grainmap: the lines after it are not read"],
+  };
 
   const workerUrl = URL.createObjectURL(
     new Blob([$("worker-source").textContent], {type: "text/javascript"}));
@@ -13,6 +49,7 @@
   let workerReady = false;
   let classNames = [];
   let limit = 0;
+  let loading = null;    // {source, name}: the file whose bytes the worker asks for
   let sheet = null;      // the "done" message of the file shown
   let page = 0;
   let findingsPage = 0;
@@ -33,6 +70,11 @@
     if (bytes >= 1 << 20) return (bytes / (1 << 20)).toFixed(1) + " MB";
     if (bytes >= 1024) return (bytes / 1024).toFixed(1) + " KB";
     return bytes + (bytes === 1 ? " byte" : " bytes");
+  }
+
+  // A browser's message as a sentence of the page's, ended by one full stop.
+  function sentence(text) {
+    return String(text).trim().replace(/\.*$/, ".");
   }
 
   function plural(count, one, many) {
@@ -77,38 +119,69 @@
     showProgress(false);
     setState("failed");
     say("Something went wrong.");
-    showMessage("The page could not finish: " + text + ". Reload the page and try again; " +
-                "for a very large file use the grainmap program itself.", false);
+    showMessage("The page could not finish: " + sentence(text) + " Reload the page and try " +
+                "again; for a very large file use the grainmap program itself.", false);
     if (wasReady) restartWorker();
   }
 
   // -- choosing a file ------------------------------------------------------------------------
 
-  function readFile(file) {
+  // A file chosen or dropped, or the pasted lines as the bytes of a file. The worker asks for
+  // its bytes a slice at a time, and the page reads them for it (sendSlice).
+  function read(source, name, shownName) {
     if (!worker || document.body.dataset.state === "working") return;
     hideMessage();
     $("results").hidden = true;
     sheet = null;
+    loading = {source: source, name: name};
     setState("working");
-    say("Reading " + file.name + " (" + megabytes(file.size) + ")…");
+    const what = shownName + " (" + megabytes(source.size) + ")";
+    $("chosen-file").textContent = "Chosen: " + what;
+    say("Reading " + what + "…");
     $("progress").value = 0;
     showProgress(true);
-    worker.postMessage({type: "read", file: file});
+    worker.postMessage({type: "read", name: name, size: source.size});
+  }
+
+  function readFile(file) {
+    read(file, file.name, file.name);
   }
 
   function readPasted() {
-    if (!worker || document.body.dataset.state === "working") return;
-    const text = $("pasted").value;
-    hideMessage();
-    $("results").hidden = true;
-    sheet = null;
-    setState("working");
-    say("Reading the pasted lines…");
-    showProgress(true);
-    worker.postMessage({type: "read", name: "pasted lines", text: new TextEncoder().encode(text)});
+    read(new Blob([$("pasted").value]), "pasted lines", "the pasted lines");
+  }
+
+  // A slice the worker asks for, read here and moved to it (not copied). A reading cancelled or
+  // replaced meanwhile gets nothing.
+  async function sendSlice(at, count) {
+    const asked = loading;
+    if (!asked) return;
+    let bytes;
+    try {
+      bytes = await asked.source.slice(at, at + count).arrayBuffer();
+    } catch (error) {
+      if (asked === loading) {
+        notRead(asked.name, asked.name + " could not be read: " + sentence(error.message) +
+                " If it has changed or moved since it was chosen, choose it again.");
+      }
+      return;
+    }
+    if (asked === loading) worker.postMessage({type: "bytes", at: at, bytes: bytes}, [bytes]);
+  }
+
+  // The file is not read (too large for the page, or the browser could not read it: moved,
+  // deleted or changed on disk since it was chosen): the page says why, and waits for another.
+  function notRead(name, why) {
+    loading = null;
+    showProgress(false);
+    setState("message");
+    say(name + " was not read.");
+    showMessage(why, false);
   }
 
   function cancel() {
+    loading = null;
+    $("chosen-file").textContent = kNoFileChosen;
     restartWorker();
     showProgress(false);
     hideMessage();
@@ -131,6 +204,9 @@
           }
         }
         break;
+      case "send":
+        sendSlice(message.at, message.count);
+        break;
       case "progress": {
         const part = message.total > 0 ? message.done / message.total : 1;
         const share = message.stage === "load" ? 0.2 * part : 0.2 + 0.8 * part;
@@ -138,20 +214,14 @@
         break;
       }
       case "too-large":
-        showProgress(false);
-        setState("message");
-        say(message.name + " was not read.");
-        showMessage(message.name + " is " + megabytes(message.size) + ": the page reads files " +
-                    "of up to " + megabytes(message.limit) + ". Use the grainmap program " +
-                    "for larger files, or split the file.", false);
+        notRead(message.name, message.name + " is " + megabytes(message.size) + ": the page " +
+                "reads files of up to " + megabytes(message.limit) + ". Use the grainmap " +
+                "program for larger files, or split the file.");
         break;
       case "out-of-memory":
-        showProgress(false);
-        setState("message");
-        say(message.name + " was not read.");
-        showMessage(message.name + " (" + megabytes(message.size) + ") needs more memory than " +
-                    "the browser gives the page. Use the grainmap program for it, or split " +
-                    "the file.", false);
+        notRead(message.name, message.name + " (" + megabytes(message.size) + ") needs more " +
+                "memory than the browser gives the page. Use the grainmap program for it, or " +
+                "split the file.");
         break;
       case "stopped":
         showProgress(false);
@@ -171,7 +241,7 @@
         if (message.record < sheet.records) {
           goToRecord(message.record);
         } else {
-          say("No record at line " + message.line.toLocaleString("en") + " or after it.");
+          say("No row at line " + message.line.toLocaleString("en") + " or after it.");
         }
         break;
       case "saved":
@@ -234,8 +304,11 @@
     document.body.dataset.file = message.name;
     document.body.dataset.seconds = message.seconds.toFixed(3);
     setState("done");
-    say(message.name + ": " + plural(message.records, "record", "records") + " read in " +
-        message.seconds.toFixed(2) + " s.");
+    const unreadable = countOf(message.summary, "bad records");
+    say(message.name + ": " + plural(countOf(message.summary, "samples"), "sample", "samples") +
+        (unreadable > 0 ? " and " + plural(unreadable, "unreadable line", "unreadable lines")
+                        : "") +
+        ", read in " + message.seconds.toFixed(2) + " s.");
     $("summary-title").textContent = "Summary of " + message.name;
     const notice = noticeOf(message);
     $("notice").textContent = notice;
@@ -245,6 +318,7 @@
     showPicture(message.plot);
     $("results").hidden = false;
     showPage(0);
+    $("summary-title").focus();
   }
 
   function showSummary(message) {
@@ -264,11 +338,20 @@
         if (entry.count === 0) row.className = "none";
         continue;
       }
+      const [words, meaning] = kSummaryWords[entry.what] || [entry.what, ""];
       const term = document.createElement("dt");
-      term.textContent = entry.what.charAt(0).toUpperCase() + entry.what.slice(1);
+      term.textContent = words;
+      term.dataset.what = entry.what;
       const value = document.createElement("dd");
+      value.className = "count";
       value.textContent = entry.count.toLocaleString("en");
-      counts.append(term, value);
+      const explanation = document.createElement("dd");
+      explanation.className = "meaning";
+      explanation.textContent = meaning;
+      const group = document.createElement("div");
+      if (entry.count === 0) group.className = "none";
+      group.append(term, value, explanation);
+      counts.append(group);
     }
   }
 
@@ -366,8 +449,8 @@
     const first = page * kRowsPerPage;
     const last = Math.min(sheet.records, first + kRowsPerPage);
     $("page-label").textContent = sheet.records === 0
-        ? "No records"
-        : "Records " + (first + 1).toLocaleString("en") + "\u2013" + last.toLocaleString("en") +
+        ? "No rows"
+        : "Rows " + (first + 1).toLocaleString("en") + "\u2013" + last.toLocaleString("en") +
           " of " + sheet.records.toLocaleString("en") + " (page " + (page + 1).toLocaleString("en") +
           " of " + pageCount().toLocaleString("en") + ")";
     $("first-page").disabled = $("previous-page").disabled = page === 0;

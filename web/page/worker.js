@@ -2,13 +2,20 @@
 // thread, so that the page stays responsive and can be cancelled (by ending the worker).
 //
 // Messages from the page:
-//   {type: "read", file}            a File, or {type: "read", text, name} pasted lines (bytes)
+//   {type: "read", name, size}      a file (or pasted lines) of `size` bytes: the worker asks
+//                                   for its bytes a slice at a time ("send"), then reads them
+//   {type: "bytes", at, bytes}      the slice asked for, from byte `at`: an ArrayBuffer
 //   {type: "read-anyway"}           read the file the last "read" stopped at (binary, UTF-16)
 //   {type: "rows", first, count}    a page of the table
 //   {type: "find-line", line}       the first record at or after a line of the file
 //   {type: "save", what}            "report" (grainmap.out) or "csv": a Blob comes back
-// Messages to the page: ready, progress, stopped (binary, UTF-16), too-large, out-of-memory,
-// done, rows, found, saved, failed.
+// Messages to the page: ready, send {at, count}, progress, stopped (binary, UTF-16), too-large,
+// out-of-memory, done, rows, found, saved, failed.
+//
+// The page reads the file, not the worker: WebKit's workers cannot read a File or any other
+// Blob the page hands them ("The I/O read operation failed"), and an ArrayBuffer is moved to
+// the worker without a copy. Asking for one slice at a time keeps at most one slice of the
+// file on its way, whatever its size.
 "use strict";
 
 const kLoadSlice = 8 << 20;     // bytes read from the file at a time
@@ -17,6 +24,7 @@ const kPieceRecords = 100000;   // records made into bytes at a time when saving
 let grainmap = null;
 let reader = null;
 let current = null;  // {name, size, kind, started}
+let loading = null;  // while the file's bytes come: {at, done, asked}, where they go in memory
 
 function post(message) {
   self.postMessage(message);
@@ -26,29 +34,6 @@ function failed(error) {
   const text = String(error && error.message ? error.message : error);
   const memory = /OOM|out of memory|Cannot enlarge memory|Aborted/i.test(text);
   post({type: "failed", memory: memory, message: text});
-}
-
-// The file's bytes into the module's memory, a slice at a time, telling how far it has come;
-// false when the module cannot have the memory for them.
-function loadFile(file) {
-  const at = reader.input(file.size);
-  if (at === 0 && file.size > 0) return false;
-  const sync = new FileReaderSync();
-  for (let done = 0; done < file.size;) {
-    const end = Math.min(file.size, done + kLoadSlice);
-    const bytes = new Uint8Array(sync.readAsArrayBuffer(file.slice(done, end)));
-    grainmap.HEAPU8.set(bytes, at + done);
-    done = end;
-    post({type: "progress", stage: "load", done: done, total: file.size});
-  }
-  return true;
-}
-
-function loadBytes(bytes) {
-  const at = reader.input(bytes.length);
-  if (at === 0 && bytes.length > 0) return false;
-  grainmap.HEAPU8.set(bytes, at);
-  return true;
 }
 
 function tooMuchMemory() {
@@ -83,24 +68,52 @@ function readSheet() {
 }
 
 function read(message) {
-  const started = performance.now();
-  const name = message.file ? message.file.name : message.name;
-  const size = message.file ? message.file.size : message.text.length;
-  current = {name: name, size: size, kind: null, started: started};
-  if (size > grainmap.largestSampleFile()) {
-    post({type: "too-large", name: name, size: size, limit: grainmap.largestSampleFile()});
+  current = {name: message.name, size: message.size, kind: null, started: performance.now()};
+  loading = null;
+  if (current.size > grainmap.largestSampleFile()) {
+    post({type: "too-large", name: current.name, size: current.size,
+          limit: grainmap.largestSampleFile()});
     return;
   }
-  if (!(message.file ? loadFile(message.file) : loadBytes(message.text))) {
+  const at = reader.input(current.size);
+  if (at === 0 && current.size > 0) {
     tooMuchMemory();
     return;
   }
+  loading = {at: at, done: 0, asked: 0};
+  askOrRead();
+}
+
+// The next slice of the file, or, once every byte is in the module's memory, the reading.
+function askOrRead() {
+  if (loading.done < current.size) {
+    loading.asked = Math.min(kLoadSlice, current.size - loading.done);
+    post({type: "send", at: loading.done, count: loading.asked});
+    return;
+  }
+  loading = null;
   current.kind = reader.textKind();
   if (current.kind.kind === "Binary" || current.kind.kind === "Utf16") {
-    post({type: "stopped", name: name, size: size, kind: current.kind});
+    post({type: "stopped", name: current.name, size: current.size, kind: current.kind});
     return;
   }
   readSheet();
+}
+
+// A slice not asked for (of a file read before) is left alone. One shorter than asked for
+// means the file changed on disk since it was chosen.
+function received(message) {
+  if (!loading || message.at !== loading.done) return;
+  const bytes = new Uint8Array(message.bytes);
+  if (bytes.length !== loading.asked) {
+    loading = null;
+    failed(current.name + " changed while it was read");
+    return;
+  }
+  grainmap.HEAPU8.set(bytes, loading.at + loading.done);  // HEAPU8 as it is after input()
+  loading.done += bytes.length;
+  post({type: "progress", stage: "load", done: loading.done, total: current.size});
+  askOrRead();
 }
 
 function save(what) {
@@ -124,6 +137,8 @@ self.onmessage = (event) => {
   try {
     if (message.type === "read") {
       read(message);
+    } else if (message.type === "bytes") {
+      received(message);
     } else if (message.type === "read-anyway") {
       current.started = performance.now();
       readSheet();

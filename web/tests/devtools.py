@@ -16,6 +16,8 @@ import signal
 import subprocess
 import time
 
+from browsers import ProtocolBrowser, ProtocolError
+
 CHROMIUM_FLAGS = [
     "--headless", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -24,16 +26,14 @@ CHROMIUM_FLAGS = [
 ]
 
 
-class ProtocolError(Exception):
-    pass
-
-
 def find_chromium():
     return shutil.which("chromium") or shutil.which("chromium-browser")
 
 
-class Chromium:
-    """One headless Chromium with one page; `events` keeps every event received, in order."""
+class Chromium(ProtocolBrowser):
+    """One headless Chromium with one page; `events` keeps every event received, in order.
+    Its requests are watched through the protocol's network events, of the page and of every
+    worker (attached to before it runs)."""
 
     def __init__(self, profile, window=(1280, 1000), deadline=60):
         self.deadline = deadline
@@ -96,6 +96,9 @@ class Chromium:
         message, self._buffer = self._buffer.split(b"\0", 1)
         return json.loads(message)
 
+    def _is_event(self, message):
+        return "method" in message
+
     def _handle_event(self, message):
         self.events.append(message)
         if message.get("method") == "Target.attachedToTarget":
@@ -110,28 +113,10 @@ class Chromium:
 
     def call(self, method, params=None, session="page", timeout=None):
         session = self.session if session == "page" else session
-        wanted = self._send(method, params, session)
-        until = time.monotonic() + (timeout or self.deadline)
-        while True:
-            message = self._receive(until)
-            if message is None:
-                raise ProtocolError(f"no answer to {method} in time")
-            if message.get("id") == wanted:
-                if "error" in message:
-                    raise ProtocolError(f"{method}: {message['error']}")
-                return message.get("result", {})
-            if "method" in message:
-                self._handle_event(message)
-
-    def pump(self, seconds):
-        """Takes in the events of the next `seconds`."""
-        until = time.monotonic() + seconds
-        while True:
-            message = self._receive(until)
-            if message is None:
-                return
-            if "method" in message:
-                self._handle_event(message)
+        message = self._answer(method, self._send(method, params, session), timeout)
+        if "error" in message:
+            raise ProtocolError(f"{method}: {message['error']}")
+        return message.get("result", {})
 
     # -- the page -------------------------------------------------------------------------------
 
@@ -159,25 +144,6 @@ class Chromium:
         if "exceptionDetails" in result:
             raise ProtocolError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
-
-    def wait_for(self, expression, timeout=None, what=None):
-        """Evaluates `expression` until it is truthy; gives its value. An expression that
-        throws (the page's document not there yet, while it loads) is not true yet."""
-        until = time.monotonic() + (timeout or self.deadline)
-        while True:
-            try:
-                value = self.evaluate(expression)
-            except ProtocolError as error:
-                value, failure = None, error
-            else:
-                failure = None
-            if value:
-                return value
-            if time.monotonic() > until:
-                raise ProtocolError(f"waited in vain for {what or expression}; "
-                                    f"the page says {self.evaluate(STATE)!r}"
-                                    + (f"; the expression threw: {failure}" if failure else ""))
-            self.pump(0.05)
 
     def choose_file(self, selector, path):
         """Chooses a file in a file input, as the file dialog does: the input's change fires."""
@@ -228,6 +194,12 @@ class Chromium:
                 raise ProtocolError("no download completed in time")
             self.pump(0.05)
 
+    def download(self, action, timeout=None):
+        """The path and name of the file that `action` makes the page save."""
+        since = self.event_count()
+        action()
+        return self.wait_for_download(since, timeout)
+
     def screenshot(self, path):
         import base64
         size = self.evaluate("[document.documentElement.scrollWidth,"
@@ -271,7 +243,3 @@ class Chromium:
             self.process.wait()
         os.close(self._to_browser)
         os.close(self._from_browser)
-
-
-STATE = ("document.body ? document.body.dataset.state + ': ' +"
-         " document.getElementById('status').textContent : 'no page yet'")

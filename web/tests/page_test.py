@@ -1,25 +1,40 @@
 #!/usr/bin/env python3
-"""grainmap.html in headless Chromium, used as a person uses it, against the native programs.
+"""grainmap.html in real browsers, used as a person uses it, against the native programs.
 
-Each part opens the page in a Chromium of its own (DevTools protocol over a pipe: devtools.py),
-chooses files through the page's file input (as the file dialog does), waits for the table,
-presses the page's buttons and reads what they save, and compares with what grainmap,
-grainmap-check and grainmap-plot give for the same file. Every part also holds the page to its
-word that nothing leaves the machine: no request of the page or of its worker is for anything
-but the page itself and the worker's own blob: script.
+Each part opens the page in a browser of its own (browsers.py), chooses files through the page's
+file input (as the file dialog does), waits for the table, presses the page's buttons and reads
+what they save, and compares with what grainmap, grainmap-check and grainmap-plot give for the
+same file. Every part also holds the page to its word that nothing leaves the machine: no
+request of the page or of its worker is for anything but the page itself and the worker's own
+blob: script.
+
+The first five parts run in headless Chromium (DevTools protocol over a pipe: devtools.py),
+whose network events show every request of the page and of its workers. The part named after
+an engine runs in that engine: chromium, firefox (headless Firefox through its own WebDriver
+BiDi: bidi.py; its network events show the page's and its workers' requests) or webkit
+(WebKitGTK's MiniBrowser through WebKitWebDriver under Xvfb: webkit.py; every request it sends
+over a network goes through a proxy on 127.0.0.1 that notes it). Before the page, each engine
+opens a probe page whose script and whose worker each make a request: the engine's watch must
+see both, or its silence about the page would prove nothing.
 
   from_disk  examples/survey.txt from a file:// page: the table, the findings, the summary, the
              three saved files, a file dropped on the page, a finding's link to its row; the
              screenshot kept in OUT_DIR
   served     the page from a local web server (which sees one request, for the page),
              examples/commas.txt, pasted lines, the pages of a long table
-  bad_input  an empty file, a binary file (and reading it anyway), UTF-16, a 2 GB file, Latin-1,
-             a byte-order mark: a message on the page, never a blank page
+  bad_input  an empty file, a binary file (and reading it anyway), UTF-16, a 2 GB file, a file
+             the browser cannot read, Latin-1, a byte-order mark: a message on the page, never
+             a blank page
   cancel     a million lines cancelled while they are read; the page reads the next file
   keyboard   every control named, the page used with the keyboard alone
+  chromium, firefox, webkit
+             examples/survey.txt from a file:// page as in from_disk (the table, the findings,
+             the summary's counts and its words, the three saved files), the file's name and a
+             focus ring once the results come, then a file larger than the slices the page
+             reads a file in
 
 Usage: page_test.py PART GRAINMAP_HTML NATIVE_BUILD_DIR SOURCE_DIR OUT_DIR.
-Exits 77 (skipped) when there is no chromium.
+Exits 77 (skipped), saying why, when the part's browser is not there or does not start.
 """
 import functools
 import http.server
@@ -32,7 +47,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import devtools  # noqa: E402
+import browsers  # noqa: E402
 
 SKIPPED = 77
 SAMPLE_NAME = "samples.txt"  # typed at grainmap's prompt: at most 12 characters
@@ -40,6 +55,8 @@ PROGRAM_DEADLINE = 60
 FILE_SIZE_LIMIT = 256 << 20
 DONE = "document.body.dataset.state === 'done' && !!document.querySelector('#record-table tbody tr')"
 READY = "document.body.dataset.state === 'ready'"
+FAILED = ("document.getElementById('status').textContent"
+          ".startsWith('Something went wrong')")
 
 failures = []
 
@@ -89,32 +106,41 @@ class Native:
 
 
 class Page:
-    """One Chromium showing grainmap.html."""
+    """One browser showing grainmap.html (Chromium unless `engine` names another)."""
 
-    def __init__(self, work, url):
-        self.browser = devtools.Chromium(os.path.join(work, "profile"), window=(1280, 900))
+    def __init__(self, work, url, engine="chromium", before=None):
+        self.browser = browsers.launch(engine, work)
         self.url = url
-        self.browser.open_page(os.path.join(work, "downloads"))
-        self.browser.navigate(url)
-        self.browser.wait_for(READY, what="the page to be ready")
+        try:
+            if before:
+                before(self.browser)
+            self.seen_before = len(self.browser.requests()), len(self.browser.console())
+            self.browser.navigate(url)
+            self.browser.wait_for(READY, what="the page to be ready")
+        except BaseException:
+            self.browser.close()
+            raise
 
     def __getattr__(self, name):
         return getattr(self.browser, name)
 
     def choose(self, path, until=DONE):
+        """Chooses the file and waits for `until`, or for the page to say it failed."""
         self.browser.choose_file("#file-input", str(path))
-        return self.browser.wait_for(until, timeout=120, what=f"the page to read {path}")
+        self.browser.wait_for(f"({until}) || {FAILED}", timeout=120,
+                              what=f"the page to read {path}")
+        if self.browser.evaluate(FAILED) and not self.browser.evaluate(until):
+            raise browsers.ProtocolError(f"the page failed to read {path}: "
+                                         f"{self.text('#message-text')}")
 
     def save(self, button, key_press=None):
         """Presses a save button (by mouse, or by the key given once it has the focus); the
-        saved file's bytes and the name the page gave it."""
-        since = self.browser.event_count()
-        if key_press:
-            key_press()
-        else:
-            self.browser.click(button)
-        path, name = self.browser.wait_for_download(since)
-        return pathlib.Path(path).read_bytes(), name
+        saved file's bytes and the name the page gave it. The file is removed once read."""
+        path, name = self.browser.download(key_press or (lambda: self.browser.click(button)))
+        saved = pathlib.Path(path)
+        data = saved.read_bytes()
+        saved.unlink()
+        return data, name
 
     def rows(self):
         """The table's rows as their cells' texts."""
@@ -144,9 +170,18 @@ class Page:
         workers = len(self.browser.worker_sessions)
         check(workers >= 1, "no worker was seen")
 
+    def no_requests(self):
+        """No request since the page was opened, as far as the engine's watch sees. The
+        page's own file: URL, its worker's blob: URL and data: URLs (Firefox tells of one, for
+        a font of its own) are read inside the browser: no request over a network."""
+        made = [url for url in self.browser.requests()[self.seen_before[0]:]
+                if url != self.url and not url.startswith(("blob:", "data:"))]
+        check(not made, f"the page made requests: {made}")
+
     def no_errors(self):
-        exceptions = [line for line in self.browser.console()
-                      if line.startswith("exception:") or "Content Security Policy" in line]
+        exceptions = [line for line in self.browser.console()[self.seen_before[1]:]
+                      if line.startswith("exception:") or "Content Security Policy" in line
+                      or "Content-Security-Policy" in line]
         check(not exceptions, f"the page's console: {exceptions}")
 
 
@@ -168,12 +203,12 @@ def same_as_programs(page, native, name, data):
     check(shown == native.findings(name),
           f"findings shown: {shown}; grainmap-check: {native.findings(name)}")
     summary = page.browser.evaluate(
-        "[...document.querySelectorAll('#summary-counts dt')].map(dt => dt.textContent.toLowerCase()"
+        "[...document.querySelectorAll('#summary-counts dt')].map(dt => dt.dataset.what"
         " + ': ' + dt.nextElementSibling.textContent.replaceAll(',', ''))")
     classes = page.browser.evaluate(
         "[...document.querySelectorAll('#class-table tbody tr')].map(r => 'class ' +"
         " r.cells[0].textContent + ': ' + r.cells[2].textContent.replaceAll(',', ''))")
-    expected_summary = [line.lower() for line in native.summary(name)]
+    expected_summary = native.summary(name)
     check(sorted(summary + classes) == sorted(expected_summary),
           f"summary shown: {summary + classes}; grainmap-check: {expected_summary}")
     report, report_name = page.save("#save-report")
@@ -275,7 +310,7 @@ def served(page_file, native_dir, source_dir, out_dir, work):
                                      for i in range(250)))
         page.choose(long_file, DONE + " && document.getElementById('status').textContent"
                                ".startsWith('long.txt')")
-        check(page.text("#page-label").startswith("Records 1\u2013100 of 250"),
+        check(page.text("#page-label").startswith("Rows 1\u2013100 of 250"),
               f"first page: {page.text('#page-label')}")
         page.click("#next-page")
         page.wait_for("document.querySelector('#record-table tbody th').textContent === '101'",
@@ -346,6 +381,15 @@ def bad_input(page_file, native_dir, source_dir, out_dir, work):
         check("2.0 GB" in text and "64.0 MB" in text, f"2 GB file: {text!r}")
         check(not page.shown("#read-anyway"), "a file too large offered to be read anyway")
 
+        # A file the browser cannot read (a folder given as one, as a file deleted after it
+        # was chosen): a message, and the next file is read.
+        unreadable = folder / "folder.txt"
+        unreadable.mkdir()
+        page.choose(unreadable, message)
+        check("could not be read" in page.text("#message-text"),
+              f"a file that cannot be read: {page.text('#message-text')!r}")
+        page.choose(empty, "document.body.dataset.state === 'done'")
+
         # Latin-1 and a byte-order mark: read, with a word about them.
         for name, data, words in [
                 ("latin1.txt", "40 20\n# solo arg\xedloso\n50 30\n".encode("latin-1"),
@@ -414,6 +458,12 @@ def keyboard(page_file, native_dir, source_dir, out_dir, work):
         for element_id in ("file-input", "save-report", "save-csv"):
             if tab_to(element_id):
                 reached.append(element_id)
+            if element_id == "file-input":
+                # The input is out of sight: its button shows where the focus is.
+                ring = page.evaluate("getComputedStyle(document.querySelector('.file-button'))"
+                                     ".outlineStyle")
+                check(ring != "none", "no focus ring on the file's button when its input has "
+                                      "the focus")
         if "save-report" in reached:
             page.evaluate("document.getElementById('save-report').focus()")
             report, _ = page.save(None, lambda: page.press_key("Enter", "Enter", 13, "\r"))
@@ -430,18 +480,77 @@ def keyboard(page_file, native_dir, source_dir, out_dir, work):
         page.close()
 
 
+def slices_file(path, source_dir):
+    """survey.txt's samples over and over, each line made 100 bytes long by a comment, until
+    the file is larger than the page's slices (8 MB) and ends within its second."""
+    samples = [line for line in pathlib.Path(source_dir, "examples", "survey.txt")
+               .read_text().splitlines() if line[:1].isdigit()]
+    with open(path, "w") as out:
+        for i in range(88_000):
+            line = f"{samples[i % len(samples)]} # sample {i}"
+            out.write(line.ljust(99, ".") + "\n")
+
+
+def in_engine(engine, page_file, native_dir, source_dir, out_dir, work):
+    survey = pathlib.Path(source_dir, "examples", "survey.txt")
+    listener = browsers.RequestListener()
+
+    def watch_sees_requests(browser):
+        missing = browsers.probe_requests(browser, listener, work)
+        check(not missing, f"{engine}'s watch did not see the probe's requests for {missing}")
+
+    page = Page(work, page_file.as_uri(), engine, before=watch_sees_requests)
+    try:
+        check("makes no network request" in page.text("#privacy"), "no word that nothing leaves")
+        page.choose(survey)
+        # The focus on the results, with a ring to show it.
+        focus = page.evaluate("(() => { const e = document.activeElement, s = getComputedStyle(e);"
+                              " return [e.id, s.outlineStyle, parseFloat(s.outlineWidth)]; })()")
+        check(focus[0] == "summary-title" and focus[1] != "none" and focus[2] >= 2,
+              f"the focus once the results came: {focus}")
+        same_as_programs(page, Native(native_dir, survey.read_bytes(), "survey.txt"),
+                         "survey.txt", survey.read_bytes())
+        # Every count in plain words, with what it means beside it.
+        words = page.evaluate(
+            "[...document.querySelectorAll('#summary-counts dt')].map(dt => [dt.dataset.what,"
+            " dt.textContent, dt.parentElement.querySelector('.meaning').textContent])")
+        unexplained = [what for what, _, meaning in words if not meaning.strip()]
+        check(len(words) == 11 and not unexplained, f"counts without their meaning: {unexplained}")
+        # The file's name beside the results, where the file input would say none is chosen.
+        check("survey.txt" in page.text("#chosen-file") and page.shown("#chosen-file"),
+              f"the chosen file is shown as {page.text('#chosen-file')!r}")
+        box = page.evaluate("(() => { const r = document.getElementById('file-input')"
+                            ".getBoundingClientRect(); return [r.width, r.height]; })()")
+        check(max(box) <= 1, f"the file input, which says no file is chosen, is {box} large")
+
+        large = pathlib.Path(work, "slices.txt")
+        slices_file(large, source_dir)
+        page.choose(large, DONE + " && document.body.dataset.file === 'slices.txt'")
+        report, _ = page.save("#save-report")
+        check(report == Native(native_dir, large.read_bytes()).report,
+              f"the saved grainmap.out of {large.stat().st_size} bytes, read in slices, "
+              f"differs from grainmap's ({len(report)} bytes)")
+        page.no_errors()
+        page.no_requests()
+    finally:
+        page.close()
+        listener.close()
+
+
 PARTS = {"from_disk": from_disk, "served": served, "bad_input": bad_input, "cancel": cancel,
-         "keyboard": keyboard}
+         "keyboard": keyboard, **{engine: functools.partial(in_engine, engine)
+                                  for engine in ("chromium", "firefox", "webkit")}}
 
 
 def main():
     part, page_file, native_dir, source_dir, out_dir = sys.argv[1:6]
-    if devtools.find_chromium() is None:
-        print("chromium is not on PATH: skipped")
+    try:
+        with tempfile.TemporaryDirectory(prefix=f"grainmap-page-{part}-") as work:
+            PARTS[part](pathlib.Path(page_file).resolve(), os.path.abspath(native_dir),
+                        os.path.abspath(source_dir), os.path.abspath(out_dir), work)
+    except browsers.CannotStart as reason:
+        print(f"{reason}: skipped")
         return SKIPPED
-    with tempfile.TemporaryDirectory(prefix=f"grainmap-page-{part}-") as work:
-        PARTS[part](pathlib.Path(page_file).resolve(), os.path.abspath(native_dir),
-                    os.path.abspath(source_dir), os.path.abspath(out_dir), work)
     if failures:
         print(f"{len(failures)} failures")
         return 1
