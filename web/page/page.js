@@ -41,6 +41,9 @@
     "lines not read after Ctrl-Z": ["Lines after an end mark",
                                     "a line that holds only Ctrl-Z (an end-of-file mark) ends " +
                                     "the file for grainmap: the lines after it are not read"],
+    "file warnings": ["About the file itself",
+                      "its name is longer than the 12 characters grainmap's prompt takes, it is " +
+                      "UTF-16 text, or it is a spreadsheet table (which grainmap-table reads)"],
   };
 
   const workerUrl = URL.createObjectURL(

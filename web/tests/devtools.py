@@ -14,6 +14,7 @@ import select
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
 from browsers import ProtocolBrowser, ProtocolError
@@ -44,9 +45,13 @@ class Chromium(ProtocolBrowser):
         self._from_browser, from_browser_write = os.pipe()
         home = os.path.join(profile, "home")
         os.makedirs(home, exist_ok=True)
+        # Chromium makes its lock socket in a folder of TMPDIR, and a socket's path holds at most
+        # 107 bytes: a TMPDIR of more than about 60 characters makes it abort. It gets a short
+        # temporary folder of its own, in /tmp, whatever TMPDIR is.
+        self._scratch = tempfile.mkdtemp(prefix="grainmap-", dir="/tmp")
         environment = dict(os.environ, HOME=home, XDG_CACHE_HOME=os.path.join(home, "cache"),
                            XDG_CONFIG_HOME=os.path.join(home, "config"),
-                           XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+                           XDG_RUNTIME_DIR=os.path.join(home, "runtime"), TMPDIR=self._scratch)
         os.makedirs(environment["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         command = [find_chromium(), *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
                    f"--window-size={window[0]},{window[1]}", "about:blank"]
@@ -243,3 +248,4 @@ class Chromium(ProtocolBrowser):
             self.process.wait()
         os.close(self._to_browser)
         os.close(self._from_browser)
+        shutil.rmtree(self._scratch, ignore_errors=True)

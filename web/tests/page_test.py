@@ -515,7 +515,8 @@ def in_engine(engine, page_file, native_dir, source_dir, out_dir, work):
             "[...document.querySelectorAll('#summary-counts dt')].map(dt => [dt.dataset.what,"
             " dt.textContent, dt.parentElement.querySelector('.meaning').textContent])")
         unexplained = [what for what, _, meaning in words if not meaning.strip()]
-        check(len(words) == 11 and not unexplained, f"counts without their meaning: {unexplained}")
+        check(len(words) == 12 and not unexplained,
+              f"counts without their meaning: {unexplained} (of {len(words)})")
         # The file's name beside the results, where the file input would say none is chosen.
         check("survey.txt" in page.text("#chosen-file") and page.shown("#chosen-file"),
               f"the chosen file is shown as {page.text('#chosen-file')!r}")
