@@ -57,7 +57,7 @@ RunResult run_map(const Sandbox& sandbox, std::vector<std::string> arguments,
   return run_program(sandbox, arguments, options);
 }
 
-struct RasterSpec {
+struct RasterMade {
   int width = 1;
   int height = 1;
   GDALDataType type = GDT_Float32;
@@ -70,35 +70,35 @@ struct RasterSpec {
   bool signed_byte = false;
 };
 
-// A GeoTIFF of `values` (row by row, converted by GDAL to the spec's type).
-void write_raster(const fs::path& path, const RasterSpec& spec, const std::vector<double>& values) {
+// A GeoTIFF of `values` (row by row, converted by GDAL to the raster's type).
+void write_raster(const fs::path& path, const RasterMade& made, const std::vector<double>& values) {
   GDALAllRegister();
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   char** options = nullptr;
-  if (spec.signed_byte) options = CSLSetNameValue(options, "PIXELTYPE", "SIGNEDBYTE");
+  if (made.signed_byte) options = CSLSetNameValue(options, "PIXELTYPE", "SIGNEDBYTE");
   GDALDatasetUniquePtr dataset(
-      driver->Create(path.c_str(), spec.width, spec.height, spec.bands, spec.type, options));
+      driver->Create(path.c_str(), made.width, made.height, made.bands, made.type, options));
   CSLDestroy(options);
   ASSERT_TRUE(dataset) << path;
-  std::array<double, 6> transform = spec.transform;
+  std::array<double, 6> transform = made.transform;
   dataset->SetGeoTransform(transform.data());
   OGRSpatialReference crs;
-  crs.importFromEPSG(spec.epsg);
+  crs.importFromEPSG(made.epsg);
   dataset->SetSpatialRef(&crs);
-  for (int b = 1; b <= spec.bands; ++b) {
+  for (int b = 1; b <= made.bands; ++b) {
     GDALRasterBand* band = dataset->GetRasterBand(b);
-    if (spec.scale) band->SetScale(*spec.scale);
-    if (spec.nodata) band->SetNoDataValue(*spec.nodata);
-    if (!spec.unit.empty()) band->SetUnitType(spec.unit.c_str());
+    if (made.scale) band->SetScale(*made.scale);
+    if (made.nodata) band->SetNoDataValue(*made.nodata);
+    if (!made.unit.empty()) band->SetUnitType(made.unit.c_str());
     std::vector<double> data = values;
     // GDAL converts to Byte as unsigned, clamping: a signed byte goes as its bits.
     std::vector<std::int8_t> signed_bytes;
-    if (spec.signed_byte) signed_bytes.assign(data.begin(), data.end());
-    ASSERT_EQ(spec.signed_byte
-                  ? band->RasterIO(GF_Write, 0, 0, spec.width, spec.height, signed_bytes.data(),
-                                   spec.width, spec.height, GDT_Byte, 0, 0, nullptr)
-                  : band->RasterIO(GF_Write, 0, 0, spec.width, spec.height, data.data(), spec.width,
-                                   spec.height, GDT_Float64, 0, 0, nullptr),
+    if (made.signed_byte) signed_bytes.assign(data.begin(), data.end());
+    ASSERT_EQ(made.signed_byte
+                  ? band->RasterIO(GF_Write, 0, 0, made.width, made.height, signed_bytes.data(),
+                                   made.width, made.height, GDT_Byte, 0, 0, nullptr)
+                  : band->RasterIO(GF_Write, 0, 0, made.width, made.height, data.data(), made.width,
+                                   made.height, GDT_Float64, 0, 0, nullptr),
               CE_None);
   }
 }
@@ -220,9 +220,9 @@ TEST(MapEndToEnd, EveryPixelHasTheClassesTheLibraryGivesItsValues) {
     clay.push_back(static_cast<double>(c));
     expected.push_back(s == -9999 ? Expected{255, 65535} : expected_for(s, c));
   }
-  const RasterSpec spec{.width = 40, .height = 30, .nodata = -9999};
-  write_raster(sandbox.path("sand.tif"), spec, sand);
-  write_raster(sandbox.path("clay.tif"), spec, clay);
+  const RasterMade made{.width = 40, .height = 30, .nodata = -9999};
+  write_raster(sandbox.path("sand.tif"), made, sand);
+  write_raster(sandbox.path("clay.tif"), made, clay);
   const RunResult run = run_map(sandbox, {"sand.tif", "clay.tif", "-o", "map.tif"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, "");
@@ -234,10 +234,10 @@ TEST(MapEndToEnd, EveryPixelHasTheClassesTheLibraryGivesItsValues) {
 
 TEST(MapEndToEnd, TheClassMapCarriesItsGridColoursNamesAndAttributeTable) {
   Sandbox sandbox;
-  const RasterSpec spec{
+  const RasterMade made{
       .width = 3, .height = 2, .epsg = 25829, .transform = {500000, 30, 0, 4300000, 0, -30}};
-  write_raster(sandbox.path("s.tif"), spec, {40, 45, 0, 0, 100, 50});
-  write_raster(sandbox.path("c.tif"), spec, {20, 27, 0, 100, 0, 50});
+  write_raster(sandbox.path("s.tif"), made, {40, 45, 0, 0, 100, 50});
+  write_raster(sandbox.path("c.tif"), made, {20, 27, 0, 100, 0, 50});
   ASSERT_EQ(run_map(sandbox, {"s.tif", "c.tif", "-o", "texture.tif"}).exit_status, 0);
   for (const char* name : {"texture.tif", "texture-classes.tif"}) {
     GDALDatasetUniquePtr map(GDALDataset::Open(sandbox.path(name).c_str(), GDAL_OF_RASTER));
@@ -314,9 +314,9 @@ TEST(MapEndToEnd, EveryPixelTypeIsReadAsItsValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(GDALGetDataTypeName(c.type)) + (c.signed_byte ? " signed" : ""));
     Sandbox sandbox;
-    const RasterSpec spec{.width = 4, .height = 3, .type = c.type, .signed_byte = c.signed_byte};
-    write_raster(sandbox.path("s.tif"), spec, sand);
-    write_raster(sandbox.path("c.tif"), spec, clay);
+    const RasterMade made{.width = 4, .height = 3, .type = c.type, .signed_byte = c.signed_byte};
+    write_raster(sandbox.path("s.tif"), made, sand);
+    write_raster(sandbox.path("c.tif"), made, clay);
     const RunResult run = run_map(sandbox, {"s.tif", "c.tif", "-o", "map.tif"});
     ASSERT_EQ(run.exit_status, 0) << run.err;
     expect_maps(sandbox, expected);
@@ -332,9 +332,9 @@ TEST(MapEndToEnd, Float64AndSignedBytePixelsKeepTheirValues) {
   const std::vector<double> sand{
       halfway, std::nextafter(halfway, 0.0), std::nextafter(halfway, 100.0), 21, -1e-300, 1e39};
   const std::vector<double> clay{27, 27, 27, 12.0 + 1e-9, 10, 10};
-  const RasterSpec spec{.width = 6, .type = GDT_Float64};
-  write_raster(sandbox.path("s.tif"), spec, sand);
-  write_raster(sandbox.path("c.tif"), spec, clay);
+  const RasterMade made{.width = 6, .type = GDT_Float64};
+  write_raster(sandbox.path("s.tif"), made, sand);
+  write_raster(sandbox.path("c.tif"), made, clay);
   ASSERT_EQ(run_map(sandbox, {"s.tif", "c.tif", "-o", "map.tif"}).exit_status, 0);
   std::vector<Expected> expected;
   for (std::size_t i = 0; i < sand.size(); ++i) {
@@ -344,9 +344,9 @@ TEST(MapEndToEnd, Float64AndSignedBytePixelsKeepTheirValues) {
   expect_maps(sandbox, expected);
 
   Sandbox bytes;
-  const RasterSpec signed_spec{.width = 3, .type = GDT_Byte, .signed_byte = true};
-  write_raster(bytes.path("s.tif"), signed_spec, {-5, 40, 60});
-  write_raster(bytes.path("c.tif"), signed_spec, {10, 20, -1});
+  const RasterMade signed_raster{.width = 3, .type = GDT_Byte, .signed_byte = true};
+  write_raster(bytes.path("s.tif"), signed_raster, {-5, 40, 60});
+  write_raster(bytes.path("c.tif"), signed_raster, {10, 20, -1});
   ASSERT_EQ(run_map(bytes, {"s.tif", "c.tif", "-o", "map.tif"}).exit_status, 0);
   expect_maps(bytes, {expected_for(-5, 10), expected_for(40, 20), expected_for(60, -1)});
 }
@@ -372,7 +372,7 @@ std::string tenths_text(int tenths) {
 TEST(MapEndToEnd, GramsPerKilogramArePercentOfTheirDecimalValue) {
   struct Case {
     const char* what;
-    RasterSpec spec;
+    RasterMade made;
     std::vector<std::string> options;
   };
   // Every tenth of a percent from -1 % to 101 % for sand, across the grid's rows for clay.
@@ -399,8 +399,8 @@ TEST(MapEndToEnd, GramsPerKilogramArePercentOfTheirDecimalValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox sandbox;
-    write_raster(sandbox.path("s.tif"), c.spec, sand);
-    write_raster(sandbox.path("c.tif"), c.spec, clay);
+    write_raster(sandbox.path("s.tif"), c.made, sand);
+    write_raster(sandbox.path("c.tif"), c.made, clay);
     std::vector<std::string> arguments{"s.tif", "c.tif", "-o", "map.tif"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const RunResult run = run_map(sandbox, arguments);
@@ -425,9 +425,9 @@ TEST(MapEndToEnd, AMapOfSeveralWindowsIsRightToTheLastPixel) {
       expected.push_back(expected_for(s, c));
     }
   }
-  const RasterSpec spec{.width = width, .height = height};
-  write_raster(sandbox.path("s.tif"), spec, sand);
-  write_raster(sandbox.path("c.tif"), spec, clay);
+  const RasterMade made{.width = width, .height = height};
+  write_raster(sandbox.path("s.tif"), made, sand);
+  write_raster(sandbox.path("c.tif"), made, clay);
   const RunResult run = run_map(
       sandbox, {"--threads", "3", "s.tif", "c.tif", "-o", "big.tif", "--classes", "bits.tif"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -444,11 +444,11 @@ struct FailureCase {
 // Each failure: its status, its message, no map and no temporary left beside the inputs.
 TEST(MapEndToEnd, RastersThatDoNotFitAreRefusedWithAMessageAndNothingWritten) {
   Sandbox sandbox;
-  const RasterSpec one{.width = 2, .height = 2};
+  const RasterMade one{.width = 2, .height = 2};
   write_raster(sandbox.path("s.tif"), one, {40, 41, 42, 43});
   write_raster(sandbox.path("c.tif"), one, {20, 21, 22, 23});
   write_raster(sandbox.path("wide.tif"), {.width = 3, .height = 2}, {1, 2, 3, 4, 5, 6});
-  RasterSpec shifted = one;
+  RasterMade shifted = one;
   shifted.transform[0] += 125;
   write_raster(sandbox.path("shifted.tif"), shifted, {1, 2, 3, 4});
   write_raster(sandbox.path("wgs84.tif"), {.width = 2, .height = 2, .epsg = 4326}, {1, 2, 3, 4});
@@ -567,9 +567,9 @@ void write_pair(const Sandbox& sandbox, int width, int height) {
     sand.push_back(percent(random));
     clay.push_back(percent(random));
   }
-  const RasterSpec spec{.width = width, .height = height};
-  write_raster(sandbox.path("s.tif"), spec, sand);
-  write_raster(sandbox.path("c.tif"), spec, clay);
+  const RasterMade made{.width = width, .height = height};
+  write_raster(sandbox.path("s.tif"), made, sand);
+  write_raster(sandbox.path("c.tif"), made, clay);
 }
 
 TEST(MapEndToEnd, AnOutputFolderThatCannotBeWrittenLeavesItAsItWas) {
