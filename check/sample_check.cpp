@@ -142,11 +142,13 @@ bool warn_of_name(std::string_view file_name, FindingSink see_finding) {
   return true;
 }
 
-// What grainmap-table would make of a file that looks like a table.
+// What grainmap-table would make of a file that looks like a table. Its words quote the header's
+// names, bytes of the file, kept to ASCII as every line grainmap-check writes.
 std::string table_reading(const table::TableLook& look) {
-  if (look.readable) return concatenated({"grainmap-table reads it (", look.columns, ")"});
-  return concatenated(
-      {"grainmap-table reads such tables; here it finds: ", look.unreadable_because});
+  if (look.readable)
+    return in_ascii(concatenated({"grainmap-table reads it (", look.columns, ")"}));
+  return in_ascii(
+      concatenated({"grainmap-table reads such tables; here it finds: ", look.unreadable_because}));
 }
 
 bool warn_of_text_kind(std::span<const char> first_bytes, const table::TableLook& look,
@@ -166,9 +168,14 @@ bool warn_of_text_kind(std::span<const char> first_bytes, const table::TableLook
     }
   } else {
     warning.kind = Finding::LooksLikeTable;
-    warning.first_line = look.first_line;
+    // On the first line, before every record's finding: the table begins there, whatever
+    // title rows stand above its header.
+    warning.first_line = 1;
+    const std::string header_line =
+        look.first_line == 1 ? std::string()
+                             : concatenated({" (from line ", std::to_string(look.first_line), ")"});
     warning.message = concatenated(
-        {"warning: a spreadsheet table, not a sample file: ", look.description,
+        {"warning: a spreadsheet table, not a sample file", header_line, ": ", look.description,
          "; grainmap reads every line as two numbers in free form, and misreads such a line; ",
          table_reading(look)});
   }

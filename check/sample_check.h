@@ -54,7 +54,8 @@
 //     grainmap's prompt; the finding has no line. Its text: when its first kSniffedBytes say it
 //     is UTF-16 (text_kind.h), a finding on line 1 says what grainmap makes of it; when they look
 //     like a spreadsheet's table (table/table_look.h: a header row, ";" between values, decimal
-//     commas), a finding on its header's line (or its first row's) says so in plain words, and
+//     commas), a finding on line 1 (naming its header's line when title rows stand above it)
+//     says so in plain words, and
 //     which columns grainmap-table would take. One finding of the two at most, UTF-16 first. The
 //     records and their findings follow as for any file.
 #pragma once

@@ -11,6 +11,11 @@ constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::size_t kFirstPrintable = 0x20;
 constexpr std::size_t kLastPrintable = 0x7E;
 
+void append_escape(std::string& out, std::size_t code) {
+  const std::array<char, 4> escape{'\\', 'x', kHexDigits[code >> 4], kHexDigits[code & 0xFu]};
+  out.append(escape.data(), escape.size());
+}
+
 void append_shown_byte(std::string& out, char byte) {
   switch (byte) {
     case '"': out += "\\\""; return;
@@ -24,8 +29,7 @@ void append_shown_byte(std::string& out, char byte) {
     out += byte;
     return;
   }
-  const std::array<char, 4> escape{'\\', 'x', kHexDigits[code >> 4], kHexDigits[code & 0xFu]};
-  out.append(escape.data(), escape.size());
+  append_escape(out, code);
 }
 
 }  // namespace
@@ -50,6 +54,20 @@ std::string concatenated(std::initializer_list<std::string_view> parts) {
   text.reserve(size);
   for (const std::string_view part : parts) text += part;
   return text;
+}
+
+std::string in_ascii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char byte : text) {
+    const std::size_t code = static_cast<unsigned char>(byte);
+    if (code > kLastPrintable) {
+      append_escape(out, code);
+    } else {
+      out += byte;
+    }
+  }
+  return out;
 }
 
 }  // namespace grainmap::check

@@ -24,6 +24,10 @@ inline constexpr std::size_t kShownLineLimit = 80;
 std::string quoted_line(std::string_view text, std::size_t from = 0,
                         std::size_t limit = kShownLineLimit);
 
+// `text` with every byte from 0x7F up written \xNN, as quoted_line writes it, and the rest as it
+// is: words made elsewhere (a table's column names) on grainmap-check's lines of ASCII.
+std::string in_ascii(std::string_view text);
+
 // The parts one after another, in one allocation.
 std::string concatenated(std::initializer_list<std::string_view> parts);
 

@@ -478,6 +478,20 @@ TEST(SampleCheck, FindingsAboutTheFileItself) {
             "\"Argila (%)\")\n");
   EXPECT_TRUE(table.lines[1].starts_with("laboratorio_2026.csv:1: error: bad record"));
   EXPECT_EQ(table.result.counts.file_warnings, 1u);
+  // Below blank lines, with a name beyond ASCII: still on line 1, before the records' findings,
+  // the name's bytes shown as every line grainmap-check writes shows them.
+  const Checked below_blanks = check_named(
+      "\n\r\nAmostra;Areia m\xc3\xa9"
+      "dia (%);Argila (%)\nP1;45,7;34,0\n",
+      "s.csv");
+  ASSERT_GE(below_blanks.lines.size(), 2u);
+  EXPECT_TRUE(below_blanks.lines[0].starts_with(
+      "s.csv:1: warning: a spreadsheet table, not a sample file (from line 3): "))
+      << below_blanks.lines[0];
+  EXPECT_NE(below_blanks.lines[0].find("\"Areia m\\xc3\\xa9dia (%)\""), std::string::npos)
+      << below_blanks.lines[0];
+  EXPECT_TRUE(below_blanks.lines[1].starts_with("s.csv:3: error: bad record"))
+      << below_blanks.lines[1];
   for (const std::string_view pairs :
        {"45.7 34.0\n50 20\n", "45.7,34.0\n50,20\n", "45,27\n40,20\n", "45.7\t34.0\n40\t20\n"}) {
     EXPECT_EQ(check_named(pairs, "s.txt").result.counts.file_warnings, 0u) << pairs;
