@@ -12,6 +12,7 @@
 #include "check/finding_text.h"
 #include "check/sample_check.h"
 #include "check/shown_text.h"
+#include "companion/program_words.h"
 #include "host/error_text.h"
 #include "host/files.h"
 #include "sample_file/sample_file.h"
@@ -60,10 +61,9 @@ std::string_view reason_text(host::ErrorReason reason) {
   return text.empty() ? "unknown error" : text;
 }
 
-void write_error_line(std::string_view text) {
-  const std::string line = concatenated({kProgram, ": ", text, "\n"});
-  (void)host::write_bytes(host::standard_error(), line);
-}
+constexpr companion::ProgramWords kWords{kProgram, kUsage, kHelp, GRAINMAP_VERSION};
+
+void write_error_line(std::string_view text) { companion::write_error_line(kProgram, text); }
 
 class StandardOutput {
  public:
@@ -91,14 +91,6 @@ class StandardOutput {
   std::string pending_;
   bool failed_ = false;
 };
-
-int fail_on_usage(std::string_view error) {
-  write_error_line(error);
-  (void)host::write_bytes(
-      host::standard_error(),
-      concatenated({kUsage, "Try 'grainmap-check --help' for more information.\n"}));
-  return kExitTrouble;
-}
 
 int fail_on_file(StandardOutput& out, std::string_view verb, std::string_view file,
                  host::ErrorReason reason) {
@@ -147,7 +139,7 @@ int run(std::span<const std::string_view> arguments) {
     case CommandLine::Help: return write_and_end(concatenated({kUsage, "\n", kHelp}));
     case CommandLine::Version:
       return write_and_end(concatenated({kProgram, " " GRAINMAP_VERSION "\n"}));
-    case CommandLine::UsageError: return fail_on_usage(command.error);
+    case CommandLine::UsageError: return companion::fail_on_usage(kWords, command.error);
     case CommandLine::Check: break;
   }
   return check_files(command.sample_files);

@@ -10,6 +10,7 @@
 
 #include "bindings/texture_layers.h"
 #include "common/ieee_arithmetic.h"
+#include "companion/program_words.h"
 #include "host/files.h"
 #include "map/command_line.h"
 #include "map/interrupt.h"
@@ -45,35 +46,20 @@ constexpr std::string_view kHelp =
     "Exit status: 0 the maps were written; 1 a raster could not be read or a map not\n"
     "written; 2 the command line was wrong or the rasters do not fit.\n";
 
-bool write_out(host::Handle handle, std::string_view text) {
-  return !host::write_bytes(handle, text).failure.failed();
-}
+constexpr companion::ProgramWords kWords{kProgram, kUsage, kHelp, GRAINMAP_VERSION};
 
 int fail(int status, std::string_view message) {
-  write_out(host::standard_error(), std::string(kProgram) + ": " + std::string(message) + "\n");
+  companion::write_error_line(kProgram, message);
   return status;
-}
-
-int fail_on_usage(std::string_view error) {
-  fail(kExitUnfit, error);
-  write_out(host::standard_error(),
-            std::string(kUsage) + "Try 'grainmap-map --help' for more information.\n");
-  return kExitUnfit;
-}
-
-// Help and the version go to standard output; a failure to write them is the run's failure.
-int show(const std::string& text) {
-  return write_out(host::standard_output(), text) ? EXIT_SUCCESS : kExitFailure;
 }
 
 int run(std::span<const std::string_view> arguments) {
   const CommandLine command = parse_command_line(arguments);
-  if (command.action == CommandLine::Help)
-    return show(std::string(kUsage) + "\n" + std::string(kHelp));
-  if (command.action == CommandLine::Version) {
-    return show(std::string(kProgram) + " " GRAINMAP_VERSION "\n");
+  if (command.action == CommandLine::Help) return companion::show_help(kWords, kExitFailure);
+  if (command.action == CommandLine::Version) return companion::show_version(kWords, kExitFailure);
+  if (command.action == CommandLine::UsageError) {
+    return companion::fail_on_usage(kWords, command.error);
   }
-  if (command.action == CommandLine::UsageError) return fail_on_usage(command.error);
   const unsigned threads =
       command.threads.value_or(std::max(1u, std::thread::hardware_concurrency()));
   set_up_gdal(threads);

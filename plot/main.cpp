@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/program_words.h"
 #include "driver/reader/sample_reader.h"
 #include "host/error_text.h"
 #include "host/files.h"
@@ -19,7 +20,6 @@ namespace grainmap::plot {
 namespace {
 
 constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr std::string_view kProgram = "grainmap-plot";
 constexpr std::string_view kUsage = "Usage: grainmap-plot [-o OUT.svg] SAMPLE_FILE\n";
 constexpr std::string_view kHelp =
@@ -41,21 +41,9 @@ constexpr std::string_view kHelp =
     "Exit status: 0 the plot was written (standard error names the file); 1 the sample\n"
     "file could not be read or the plot not written; 2 the command line was wrong.\n";
 
-bool write_out(host::Handle handle, std::string_view text) {
-  return !host::write_bytes(handle, text).failure.failed();
-}
+constexpr companion::ProgramWords kWords{kProgram, kUsage, kHelp, GRAINMAP_VERSION};
 
-// "grainmap-plot: " and the text, as one line on standard error.
-void write_error_line(std::string_view text) {
-  write_out(host::standard_error(), std::string(kProgram) + ": " + std::string(text) + "\n");
-}
-
-int fail_on_usage(std::string_view error) {
-  write_error_line(error);
-  write_out(host::standard_error(),
-            std::string(kUsage) + "Try 'grainmap-plot --help' for more information.\n");
-  return kExitUsage;
-}
+void write_error_line(std::string_view text) { companion::write_error_line(kProgram, text); }
 
 // What went wrong with a file: the verb of the message and the host's reason.
 struct FileFailure {
@@ -140,15 +128,9 @@ int plot(const CommandLine& command) {
 int run(std::span<const std::string_view> arguments) {
   const CommandLine command = parse_command_line(arguments);
   switch (command.action) {
-    case CommandLine::Help:
-      return write_out(host::standard_output(), std::string(kUsage) + "\n" + std::string(kHelp))
-                 ? EXIT_SUCCESS
-                 : kExitFailure;
-    case CommandLine::Version:
-      return write_out(host::standard_output(), std::string(kProgram) + " " GRAINMAP_VERSION "\n")
-                 ? EXIT_SUCCESS
-                 : kExitFailure;
-    case CommandLine::UsageError: return fail_on_usage(command.error);
+    case CommandLine::Help: return companion::show_help(kWords, kExitFailure);
+    case CommandLine::Version: return companion::show_version(kWords, kExitFailure);
+    case CommandLine::UsageError: return companion::fail_on_usage(kWords, command.error);
     case CommandLine::Plot: break;
   }
   return plot(command);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/program_words.h"
 #include "host/error_text.h"
 #include "host/files.h"
 #include "sample_file/output_file.h"
@@ -63,6 +64,8 @@ constexpr std::string_view kHelp =
     "Exit status: 0 every row got a class (or a clean \"unknown texture\"); 1 a finding was\n"
     "made; 2 a file could not be read or written, its columns were not found, or the command\n"
     "line was wrong.\n";
+
+constexpr companion::ProgramWords kWords{kProgram, kUsage, kHelp, GRAINMAP_VERSION};
 
 // What is written to standard error gathered into blocks: a table of many findings costs
 // few writes.
@@ -183,11 +186,7 @@ int run(std::span<const std::string_view> arguments) {
     case CommandLine::Help: return write_and_end(std::string(kUsage) + "\n" + std::string(kHelp));
     case CommandLine::Version:
       return write_and_end(std::string(kProgram) + " " GRAINMAP_VERSION "\n");
-    case CommandLine::UsageError:
-      err.line(command.error);
-      err.add(kUsage);
-      err.add("Try 'grainmap-table --help' for more information.\n");
-      return kExitTrouble;
+    case CommandLine::UsageError: return companion::fail_on_usage(kWords, command.error);
     case CommandLine::Classify: break;
   }
   int status = EXIT_SUCCESS;
