@@ -436,7 +436,9 @@
     } else {
       intro = program + "'s " + plural(found, "finding", "findings") + " for " + message.name +
               (table ? ", in the order of the table's lines, each naming its column. A line " +
-                       "number takes you to the row in the table."
+                       "number takes you to the row in the table. The options a finding " +
+                       "names (--units, --sand, ...) are the choices under \u201cThe table's " +
+                       "columns\u201d."
                      : ", in the order of the file's lines. A line number takes you to the " +
                        "sample in the table.");
       if (message.findings.length < found) {
