@@ -34,6 +34,7 @@
 #include <emscripten/val.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -98,13 +99,12 @@ std::string text_of(const val& options, const char* key) {
   return given.isString() ? given.as<std::string>() : std::string();
 }
 
+// A column's number from 1 (of at most nine digits, as column_choice reads one); anything else
+// is no column given.
 table::ColumnChoice column_of(const val& options, const char* key) {
   const val given = options[key];
-  if (!given.isNumber()) return {};
-  const double number = given.as<double>();
-  if (!(number >= 1 && number <= 1e9) || number != static_cast<double>(static_cast<long>(number))) {
-    return {};
-  }
+  const double number = given.isNumber() ? given.as<double>() : 0.0;
+  if (!(number >= 1 && number < 1e9) || std::floor(number) != number) return {};
   return {{}, static_cast<std::size_t>(number)};
 }
 
@@ -313,8 +313,8 @@ class SheetReader {
     value.set("delimiterWords", layout.delimiter == table::kNoDelimiter
                                     ? std::string()
                                     : std::string(table::describe_delimiter(layout.delimiter)));
-    value.set("decimal", std::string(layout.decimal == table::DecimalMark::Comma ? "comma"
-                                                                                 : "point"));
+    value.set("decimal",
+              std::string(layout.decimal == table::DecimalMark::Comma ? "comma" : "point"));
     value.set("decimalWords", std::string(table::describe_decimal(layout.decimal)));
     value.set("units", std::string(table::units_words(layout.units)));
     return value;

@@ -62,9 +62,8 @@ class TableKeeper {
     ++sheet_.findings_found;
     ++(finding.severity == table::Finding::Error ? sheet_.errors : sheet_.warnings);
     if (sheet_.findings.size() == kMostFindingsKept) return;
-    sheet_.findings.push_back({{finding.line, finding.column, finding.severity,
-                                shown(finding.message)},
-                               row});
+    sheet_.findings.push_back(
+        {{finding.line, finding.column, finding.severity, shown(finding.message)}, row});
   }
 
  private:
@@ -131,9 +130,9 @@ bool write_table_bytes(std::span<const char> bytes, const table::TableOptions& o
     if (what == TableBytes::Table) piece(bytes_of);
   };
   const auto ignored = [](const table::Finding&) {};
-  const table::TableSummary summary = table::write_classified_table(
-      {bytes.data(), bytes.size()}, options,
-      {table_piece, piece, ignored, what == TableBytes::Report});
+  const table::TableSummary summary =
+      table::write_classified_table({bytes.data(), bytes.size()}, options,
+                                    {table_piece, piece, ignored, what == TableBytes::Report});
   return summary.opened.ok();
 }
 

@@ -218,11 +218,17 @@ TEST(TableLayout, AFailureKeepsTheRowItsMessageIsAbout) {
     std::size_t width;
   };
   const Case cases[] = {
-      {"Amostra;Grossa;Fina;Argila\r\nP1;20,4;25,3;34,0\r\n", LayoutFailure::NoSand, true,
-       {"Amostra", "Grossa", "Fina", "Argila"}, 4},
+      {"Amostra;Grossa;Fina;Argila\r\nP1;20,4;25,3;34,0\r\n",
+       LayoutFailure::NoSand,
+       true,
+       {"Amostra", "Grossa", "Fina", "Argila"},
+       4},
       {"\n\"Sample\",\"Sand\"\nP1,45\n", LayoutFailure::NoClay, true, {"Sample", "Sand"}, 2},
-      {"Sand,Clay,Argila\n40,20,20\n", LayoutFailure::TwoCandidates, true,
-       {"Sand", "Clay", "Argila"}, 3},
+      {"Sand,Clay,Argila\n40,20,20\n",
+       LayoutFailure::TwoCandidates,
+       true,
+       {"Sand", "Clay", "Argila"},
+       3},
       {"P1;45;20;34\n", LayoutFailure::NoSand, false, {}, 4},
   };
   for (const Case& c : cases) {
@@ -232,8 +238,8 @@ TEST(TableLayout, AFailureKeepsTheRowItsMessageIsAbout) {
     EXPECT_EQ(table.layout.names, c.names) << c.text;
     EXPECT_EQ(table.layout.width, c.width) << c.text;
     EXPECT_EQ(table.layout.delimiter, c.text.find(';') != std::string::npos ? ';' : ',');
-    EXPECT_EQ(table.layout.column_words(2), c.has_header ? "column 2 \"" + c.names[1] + "\"" :
-                                                           "column 2");
+    EXPECT_EQ(table.layout.column_words(2),
+              c.has_header ? "column 2 \"" + c.names[1] + "\"" : "column 2");
   }
 }
 

@@ -550,6 +550,11 @@ def table(page_file, native_dir, source_dir, out_dir, work):
         same_as_grainmap_table(page, NativeTable(native_dir, data, laboratory.name),
                                LABORATORY_IDS)
         every_control_named(page)
+        # The finding about P8's clay cell takes the reader to P8's row.
+        page.click("#findings li .where")
+        focused = page.wait_for("document.activeElement.id", what="a row to have the focus")
+        check(focused == "record-7" and page.rows()[7][1] == "P8",
+              f"the finding's link brought {focused} into focus")
 
         # Another column, chosen with the keyboard: sand from column 2 alone.
         page.evaluate("document.getElementById('column-sand').focus()")
