@@ -348,28 +348,35 @@
     return entry ? entry.count : 0;
   }
 
-  function showSheet(message) {
+  // A file's results, read as a sample file ("done") or as a table ("table"): the status, the
+  // summary's notice and counts, the findings, the picture and the first rows; the focus on the
+  // summary.
+  function showResults(message, status, notice, counts) {
     sheet = message;
-    showKind(false);
+    showKind(message.type === "table");
     // What the page read, and how long its worker took: for tests and benchmarks to read.
     document.body.dataset.file = message.name;
     document.body.dataset.seconds = message.seconds.toFixed(3);
     setState("done");
-    const unreadable = countOf(message.summary, "bad records");
-    say(message.name + ": " + plural(countOf(message.summary, "samples"), "sample", "samples") +
-        (unreadable > 0 ? " and " + plural(unreadable, "unreadable line", "unreadable lines")
-                        : "") +
-        ", read in " + message.seconds.toFixed(2) + " s.");
+    say(status + ", read in " + message.seconds.toFixed(2) + " s.");
     $("summary-title").textContent = "Summary of " + message.name;
-    const notice = noticeOf(message);
     $("notice").textContent = notice;
     $("notice").hidden = notice === "";
-    showSummary(message.summary);
+    showSummary(counts);
     showFindings(message);
     showPicture(message.plot);
     $("results").hidden = false;
     showPage(0);
     $("summary-title").focus();
+  }
+
+  function showSheet(message) {
+    const unreadable = countOf(message.summary, "bad records");
+    showResults(message, message.name + ": " +
+                plural(countOf(message.summary, "samples"), "sample", "samples") +
+                (unreadable > 0 ? " and " + plural(unreadable, "unreadable line",
+                                                   "unreadable lines") : ""),
+                noticeOf(message), message.summary);
   }
 
   // The counts, each {what, count, row}: a class's (row >= 0) in the table of classes, the others
@@ -648,34 +655,21 @@
   }
 
   function showTable(message) {
-    sheet = message;
-    showKind(true);
-    document.body.dataset.file = message.name;
-    document.body.dataset.seconds = message.seconds.toFixed(3);
-    setState("done");
     const summary = message.summary;
     const without = summary.rows - summary.classified;
-    say(message.name + ": a table of " + plural(summary.rows, "sample", "samples") +
-        (without > 0 ? ", " + plural(without, "row", "rows") + " without a class" : "") +
-        ", read in " + message.seconds.toFixed(2) + " s.");
-    $("summary-title").textContent = "Summary of " + message.name;
-    $("notice").textContent = "Read as a spreadsheet table, as grainmap-table reads it (" +
-                              dialectWords(message.layout) + "): " + message.layout.columns + ".";
-    $("notice").hidden = false;
-    showSummary([
-      {what: "table rows", count: summary.rows, row: -1},
-      {what: "table rows without a class", count: without, row: -1},
-      {what: "unknown textures", count: summary.unknown, row: -1},
-      {what: "in several classes", count: summary.several, row: -1},
-      ...summary.inClass.map((count, row) => ({what: "class", count: count, row: row})),
-      {what: "table errors", count: summary.errors, row: -1},
-      {what: "table warnings", count: summary.warnings, row: -1},
-    ]);
-    showFindings(message);
-    showPicture(message.plot);
-    $("results").hidden = false;
-    showPage(0);
-    $("summary-title").focus();
+    showResults(message, message.name + ": a table of " +
+                plural(summary.rows, "sample", "samples") +
+                (without > 0 ? ", " + plural(without, "row", "rows") + " without a class" : ""),
+                "Read as a spreadsheet table, as grainmap-table reads it (" +
+                dialectWords(message.layout) + "): " + message.layout.columns + ".", [
+                  {what: "table rows", count: summary.rows, row: -1},
+                  {what: "table rows without a class", count: without, row: -1},
+                  {what: "unknown textures", count: summary.unknown, row: -1},
+                  {what: "in several classes", count: summary.several, row: -1},
+                  ...summary.inClass.map((count, row) => ({what: "class", count: count, row: row})),
+                  {what: "table errors", count: summary.errors, row: -1},
+                  {what: "table warnings", count: summary.warnings, row: -1},
+                ]);
   }
 
   // The options of readTable as the choices give them.

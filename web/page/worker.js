@@ -48,19 +48,26 @@ function tooMuchMemory() {
   post({type: "out-of-memory", name: current.name, size: current.size});
 }
 
-function readSheet() {
-  const read = reader.read(current.name, (done, total) => {
+// The module's reading of the file, `read(progress)`, with its progress told: its outcome, or
+// null once the page is told why the file was not read (too large, out of memory).
+function reading(read) {
+  const outcome = read((done, total) => {
     post({type: "progress", stage: "read", done: done, total: total});
   });
-  if (read === "too-large") {
+  if (outcome === "too-large") {
     post({type: "too-large", name: current.name, size: current.size,
           limit: grainmap.largestSampleFile()});
-    return;
+    return null;
   }
-  if (read === "out-of-memory") {
+  if (outcome === "out-of-memory") {
     tooMuchMemory();
-    return;
+    return null;
   }
+  return outcome;
+}
+
+function readSheet() {
+  if (reading((progress) => reader.read(current.name, progress)) === null) return;
   post({
     type: "done",
     name: current.name,
@@ -77,18 +84,8 @@ function readSheet() {
 
 function readTable(options) {
   current.table = true;
-  const read = reader.readTable(current.name, options, (done, total) => {
-    post({type: "progress", stage: "read", done: done, total: total});
-  });
-  if (read === "too-large") {
-    post({type: "too-large", name: current.name, size: current.size,
-          limit: grainmap.largestSampleFile()});
-    return;
-  }
-  if (read === "out-of-memory") {
-    tooMuchMemory();
-    return;
-  }
+  const read = reading((progress) => reader.readTable(current.name, options, progress));
+  if (read === null) return;
   const about = {name: current.name, size: current.size, look: current.look,
                  layout: reader.tableLayout(), options: options};
   if (read === "not-a-table") {
