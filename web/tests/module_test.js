@@ -311,6 +311,10 @@ function sameAsGrainmapTable(grainmap, bytes, name, options = {}, args = []) {
     if (row.ok) assert.ok(line.startsWith(` ${row.sand} ${row.clay} `), `${line}: ${row.sand}`);
     for (const finding of row.findings) assert.equal(finding.lines, row.lines);
   });
+  // "Go to line": each row found at its own line, the first at any line before it.
+  rows.forEach((row, at) => assert.equal(reader.tableRowAtLine(Number(row.lines)), at));
+  assert.equal(reader.tableRowAtLine(1), 0);
+  assert.equal(reader.tableRowAtLine(1e6), rows.length);
   const result = {layout, summary, rows, findings, plot: reader.tablePlot()};
   reader.delete();
   return result;
