@@ -464,7 +464,8 @@ OpenedTable open_table(const TableText& table_text, const TableOptions& options)
   }
   const SeenRow& row = search.header ? *search.header : *search.first;
   layout.delimiter = row.delimiter;
-  layout.has_header = search.header.has_value();
+  // A failure's first row of names is the header it was taken for (its message lists them).
+  layout.has_header = search.header.has_value() || !holds_numbers(row);
   layout.width = row.texts.size();
   layout.header_begin = row.begin;
   if (layout.has_header) {

@@ -26,6 +26,11 @@
 //     option names a column that is not there), BadOptions (a column given two roles, coarse sand
 //     without fine sand, sand and coarse sand both given, names where the table has no header row).
 //  5. The layout holds offsets into `text`: it is for that text only.
+//  6. A failure after the header search keeps what was found of the row its message is about
+//     (the header row, or else the first row that is not blank): its delimiter, width and
+//     place, and, when it is a row of names rather than of numbers, has_header, header_line
+//     and names, so that a caller can offer the row's columns to choose from. Its roles are
+//     those of no column, its decimal mark the point.
 #pragma once
 
 #include <cstddef>

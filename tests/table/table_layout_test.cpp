@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace grainmap::table {
 namespace {
@@ -203,6 +204,42 @@ TEST(TableLayout, FailuresListTheHeadersColumns) {
     const OpenedTable table = opened(c.text, c.options);
     EXPECT_EQ(table.failure, c.failure) << c.text;
     EXPECT_EQ(table.message, c.message) << c.text;
+  }
+}
+
+// A caller offers the columns of a table it could not read to choose from: the row of names
+// the message lists is kept as the header, and a first row of numbers is not one.
+TEST(TableLayout, AFailureKeepsTheRowItsMessageIsAbout) {
+  struct Case {
+    std::string text;
+    LayoutFailure failure;
+    bool has_header;
+    std::vector<std::string> names;
+    std::size_t width;
+  };
+  const Case cases[] = {
+      {"Amostra;Grossa;Fina;Argila\r\nP1;20,4;25,3;34,0\r\n",
+       LayoutFailure::NoSand,
+       true,
+       {"Amostra", "Grossa", "Fina", "Argila"},
+       4},
+      {"\n\"Sample\",\"Sand\"\nP1,45\n", LayoutFailure::NoClay, true, {"Sample", "Sand"}, 2},
+      {"Sand,Clay,Argila\n40,20,20\n",
+       LayoutFailure::TwoCandidates,
+       true,
+       {"Sand", "Clay", "Argila"},
+       3},
+      {"P1;45;20;34\n", LayoutFailure::NoSand, false, {}, 4},
+  };
+  for (const Case& c : cases) {
+    const OpenedTable table = opened(c.text);
+    EXPECT_EQ(table.failure, c.failure) << c.text;
+    EXPECT_EQ(table.layout.has_header, c.has_header) << c.text;
+    EXPECT_EQ(table.layout.names, c.names) << c.text;
+    EXPECT_EQ(table.layout.width, c.width) << c.text;
+    EXPECT_EQ(table.layout.delimiter, c.text.find(';') != std::string::npos ? ';' : ',');
+    EXPECT_EQ(table.layout.column_words(2),
+              c.has_header ? "column 2 \"" + c.names[1] + "\"" : "column 2");
   }
 }
 

@@ -44,7 +44,23 @@
     "file warnings": ["About the file itself",
                       "its name is longer than the 12 characters grainmap's prompt takes, it is " +
                       "UTF-16 text, or it is a spreadsheet table (which grainmap-table reads)"],
+    // A spreadsheet table's, read as grainmap-table reads it.
+    "table rows": ["Rows of samples",
+                   "the table's rows with values after its header: one line each in grainmap.out"],
+    "table rows without a class": ["Rows without a class",
+                                   "a sand or clay cell that is empty or not a number: the " +
+                                   "row's two texture cells are left empty, and grainmap.out " +
+                                   "has an ERROR line for it"],
+    "table errors": ["Errors", "cells that leave their row without a class, each named below " +
+                               "with its line and column"],
+    "table warnings": ["Warnings",
+                       "what deserves a look but leaves the class as it is: sand, silt and clay " +
+                       "far from 100 together, a silt cell not read, units that look wrong"],
   };
+  // The selects of the table's columns, each named by the option of readTable it gives.
+  const kColumnChoices = ["column-id", "column-sand", "column-coarse-sand", "column-fine-sand",
+                          "column-silt", "column-clay"];
+  const kSampleCaption = $("record-caption").textContent;
 
   const workerUrl = URL.createObjectURL(
     new Blob([$("worker-source").textContent], {type: "text/javascript"}));
@@ -53,7 +69,8 @@
   let classNames = [];
   let limit = 0;
   let loading = null;    // {source, name}: the file whose bytes the worker asks for
-  let sheet = null;      // the "done" message of the file shown
+  let sheet = null;      // the "done" or "table" message of the file shown
+  let tableRead = null;  // the "table" or "table-failed" message of the table being read
   let page = 0;
   let findingsPage = 0;
   let pendingRow = -1;   // a record to bring into view once its page has come
@@ -96,8 +113,9 @@
 
   function showProgress(shown) {
     $("progress-box").hidden = !shown;
-    $("file-input").disabled = shown;
-    $("read-pasted").disabled = shown;
+    for (const id of ["file-input", "read-pasted", "read-table", "read-as-samples"]) {
+      $(id).disabled = shown;
+    }
   }
 
   function startWorker() {
@@ -112,6 +130,7 @@
 
   function restartWorker() {
     if (worker) worker.terminate();
+    hideTableBox();
     setState("loading");
     startWorker();
   }
@@ -134,6 +153,7 @@
   function read(source, name, shownName) {
     if (!worker || document.body.dataset.state === "working") return;
     hideMessage();
+    hideTableBox();
     $("results").hidden = true;
     sheet = null;
     loading = {source: source, name: name};
@@ -176,6 +196,7 @@
   // deleted or changed on disk since it was chosen): the page says why, and waits for another.
   function notRead(name, why) {
     loading = null;
+    hideTableBox();  // the worker keeps nothing of a file it could not read
     showProgress(false);
     setState("message");
     say(name + " was not read.");
@@ -236,6 +257,22 @@
         showProgress(false);
         showSheet(message);
         break;
+      case "table":
+        showProgress(false);
+        showTableBox(message);
+        showTable(message);
+        break;
+      case "table-failed":
+        showProgress(false);
+        showTableBox(message);
+        setState("message");
+        say(message.name + " was not read.");
+        showMessage(message.name + " could not be read as a table: " +
+                    sentence(message.layout.message) + " Choose its columns under \u201cThe " +
+                    "table's columns\u201d (grainmap-table's options --sand, --clay and the " +
+                    "others are the choices there) and read it again, or read it as a sample " +
+                    "file.", false);
+        break;
       case "rows":
         if (sheet && message.first === page * kRowsPerPage) showRows(message.rows);
         break;
@@ -248,7 +285,17 @@
         }
         break;
       case "saved":
-        download(message.blob, message.what === "report" ? "grainmap.out" : csvName());
+        download(message.blob, message.what === "report" ? "grainmap.out"
+                               : message.what === "table" ? sheet.tableName : csvName());
+        break;
+      case "save-failed":
+        if (saving) {
+          saving.disabled = false;
+          saving = null;
+        }
+        say((message.what === "report" ? "grainmap.out" : sheet.tableName) + " could not be " +
+            "saved: " + (message.memory ? "it needs more memory than the browser gives the page."
+                                        : "the table could not be read again."));
         break;
       case "failed":
         workerFailed(message.memory ? "the file needs more memory than the browser gives the page"
@@ -301,22 +348,21 @@
     return entry ? entry.count : 0;
   }
 
-  function showSheet(message) {
+  // A file's results, read as a sample file ("done") or as a table ("table"): the status, the
+  // summary's notice and counts, the findings, the picture and the first rows; the focus on the
+  // summary.
+  function showResults(message, status, notice, counts) {
     sheet = message;
+    showKind(message.type === "table");
     // What the page read, and how long its worker took: for tests and benchmarks to read.
     document.body.dataset.file = message.name;
     document.body.dataset.seconds = message.seconds.toFixed(3);
     setState("done");
-    const unreadable = countOf(message.summary, "bad records");
-    say(message.name + ": " + plural(countOf(message.summary, "samples"), "sample", "samples") +
-        (unreadable > 0 ? " and " + plural(unreadable, "unreadable line", "unreadable lines")
-                        : "") +
-        ", read in " + message.seconds.toFixed(2) + " s.");
+    say(status + ", read in " + message.seconds.toFixed(2) + " s.");
     $("summary-title").textContent = "Summary of " + message.name;
-    const notice = noticeOf(message);
     $("notice").textContent = notice;
     $("notice").hidden = notice === "";
-    showSummary(message);
+    showSummary(counts);
     showFindings(message);
     showPicture(message.plot);
     $("results").hidden = false;
@@ -324,12 +370,23 @@
     $("summary-title").focus();
   }
 
-  function showSummary(message) {
+  function showSheet(message) {
+    const unreadable = countOf(message.summary, "bad records");
+    showResults(message, message.name + ": " +
+                plural(countOf(message.summary, "samples"), "sample", "samples") +
+                (unreadable > 0 ? " and " + plural(unreadable, "unreadable line",
+                                                   "unreadable lines") : ""),
+                noticeOf(message), message.summary);
+  }
+
+  // The counts, each {what, count, row}: a class's (row >= 0) in the table of classes, the others
+  // in plain words.
+  function showSummary(entries) {
     const counts = $("summary-counts");
     counts.replaceChildren();
     const classRows = $("class-table").tBodies[0];
     classRows.replaceChildren();
-    for (const entry of message.summary) {
+    for (const entry of entries) {
       if (entry.row >= 0) {
         const names = classNames[entry.row];
         const row = classRows.insertRow();
@@ -377,16 +434,23 @@
   // The findings a page at a time: a file can have a hundred thousand of them.
   function showFindings(message) {
     findingsPage = 0;
+    const table = message.type === "table";
+    const program = table ? "grainmap-table" : "grainmap-check";
+    const found = table ? message.summary.findingsFound : message.findingsFound;
     let intro;
-    if (message.findingsFound === 0) {
-      intro = "grainmap-check finds nothing to look at in " + message.name + ".";
+    if (found === 0) {
+      intro = program + " finds nothing to look at in " + message.name + ".";
     } else {
-      intro = "grainmap-check's " + plural(message.findingsFound, "finding", "findings") +
-              " for " + message.name + ", in the order of the file's lines. A line number " +
-              "takes you to the sample in the table.";
-      if (message.findings.length < message.findingsFound) {
+      intro = program + "'s " + plural(found, "finding", "findings") + " for " + message.name +
+              (table ? ", in the order of the table's lines, each naming its column. A line " +
+                       "number takes you to the row in the table. The options a finding " +
+                       "names (--units, --sand, ...) are the choices under \u201cThe table's " +
+                       "columns\u201d."
+                     : ", in the order of the file's lines. A line number takes you to the " +
+                       "sample in the table.");
+      if (message.findings.length < found) {
         intro += " The first " + message.findings.length.toLocaleString("en") + " are shown; " +
-                 "grainmap-check lists them all.";
+                 program + " lists them all.";
       }
     }
     $("findings-intro").textContent = intro;
@@ -437,7 +501,10 @@
     figure.append(picture);
     const caption = document.createElement("figcaption");
     caption.textContent = "Each sample is a dot in its first class's colour; a cross is a " +
-                          "sample of unknown texture. The same picture as grainmap-plot's.";
+                          "sample of unknown texture. " +
+                          (sheet.type === "table"
+                               ? "The picture grainmap-plot draws for the same values."
+                               : "The same picture as grainmap-plot's.");
     figure.append(caption);
   }
 
@@ -482,10 +549,17 @@
       line.className = "number";
       line.textContent = record.lines;
       row.append(line);
+      const table = sheet.type === "table";
+      if (table) cell(row, record.id, "id");
       cell(row, record.sand, "number field");
       cell(row, record.clay, "number field");
-      cell(row, record.label, "label");
-      cell(row, record.english.join("; "), "english");
+      if (table) {
+        cell(row, record.ok ? record.texture : "no class", "label");
+        cell(row, record.english, "english");
+      } else {
+        cell(row, record.label, "label");
+        cell(row, record.english.join("; "), "english");
+      }
       const findings = cell(row, "", "row-findings");
       for (const finding of record.findings) {
         const note = document.createElement("div");
@@ -515,6 +589,128 @@
     const line = Number($("go-line").value);
     if (!sheet || !Number.isInteger(line) || line < 1) return;
     worker.postMessage({type: "find-line", line: line});
+  }
+
+  // -- a spreadsheet table --------------------------------------------------------------------
+
+  // The results' parts that differ for a table: its ids, its class cells, its saves.
+  function showKind(table) {
+    $("id-head").hidden = !table;
+    $("class-head").textContent = table ? "Class (texture, as the saved table has it)"
+                                        : "Class (as grainmap writes it)";
+    $("english-head").textContent = table ? "In English (texture_en)" : "In English";
+    $("record-caption").textContent = table
+        ? "Each row of samples of the table, with its line in the file and its sample id: one " +
+          "line each in grainmap.out"
+        : kSampleCaption;
+    $("save-table").hidden = !table;
+    $("save-csv").hidden = table;
+    if (table) $("save-table").textContent = "Save " + sheet.tableName;
+    $("notice").classList.toggle("table-read", table);
+  }
+
+  function hideTableBox() {
+    tableRead = null;
+    $("table-box").hidden = true;
+  }
+
+  // The columns to choose from, each select set to the column of its option in `chosen`
+  // (numbers from 1; none or 0 for none chosen).
+  function fillColumnChoices(names, chosen) {
+    for (const id of kColumnChoices) {
+      const select = $(id);
+      const options = [new Option("not chosen (found by its name)", "0")];
+      names.forEach((name, at) => options.push(new Option(name, String(at + 1))));
+      select.replaceChildren(...options);
+      const column = String(chosen[select.dataset.option] || 0);
+      select.value = Number(column) <= names.length ? column : "0";
+    }
+  }
+
+  // The choices show the columns and the dialect the reader took, or, where it could not read
+  // the table, the options it was given, for the user to change.
+  function showTableBox(message) {
+    tableRead = message;
+    const layout = message.layout;
+    const given = message.options;
+    fillColumnChoices(layout.columnNames, layout.ok ? layout.roles : given);
+    $("table-delimiter").value = layout.ok ? layout.delimiter : given.delimiter || "";
+    $("table-decimal").value = layout.ok ? layout.decimal : given.decimal || "";
+    $("table-units").value = layout.units;
+    $("table-look").textContent = layout.ok
+        ? message.name + " is a spreadsheet table (" + message.look.description + "): the " +
+          "page reads it as grainmap-table does, and saves it with its classes in two more " +
+          "columns, texture and texture_en. If the columns below are not the right ones, " +
+          "choose others and read it again."
+        : message.name + " looks like a spreadsheet table (" + message.look.description +
+          "). Choose its columns below and read it again, or read it as a sample file.";
+    $("table-box").hidden = false;
+  }
+
+  function dialectWords(layout) {
+    const words = [layout.delimiterWords + " between cells", layout.decimalWords,
+                   "values in " + layout.units];
+    if (layout.utf16) words.push(layout.form);
+    return words.join(", ");
+  }
+
+  function showTable(message) {
+    const summary = message.summary;
+    const without = summary.rows - summary.classified;
+    showResults(message, message.name + ": a table of " +
+                plural(summary.rows, "sample", "samples") +
+                (without > 0 ? ", " + plural(without, "row", "rows") + " without a class" : ""),
+                "Read as a spreadsheet table, as grainmap-table reads it (" +
+                dialectWords(message.layout) + "): " + message.layout.columns + ".", [
+                  {what: "table rows", count: summary.rows, row: -1},
+                  {what: "table rows without a class", count: without, row: -1},
+                  {what: "unknown textures", count: summary.unknown, row: -1},
+                  {what: "in several classes", count: summary.several, row: -1},
+                  ...summary.inClass.map((count, row) => ({what: "class", count: count, row: row})),
+                  {what: "table errors", count: summary.errors, row: -1},
+                  {what: "table warnings", count: summary.warnings, row: -1},
+                ]);
+  }
+
+  // The options of readTable as the choices give them.
+  function tableOptions() {
+    const options = {delimiter: $("table-delimiter").value, decimal: $("table-decimal").value,
+                     units: $("table-units").value};
+    for (const id of kColumnChoices) options[$(id).dataset.option] = Number($(id).value);
+    return options;
+  }
+
+  function readTableAgain(asSamples) {
+    if (!tableRead || document.body.dataset.state === "working") return;
+    const name = tableRead.name;
+    hideMessage();
+    $("results").hidden = true;
+    sheet = null;
+    setState("working");
+    say("Reading " + name + (asSamples ? " as a sample file…" : " again as a table…"));
+    $("progress").value = 0.2;
+    showProgress(true);
+    if (asSamples) {
+      hideTableBox();
+      worker.postMessage({type: "read-as-samples"});
+    } else {
+      worker.postMessage({type: "read-table", options: tableOptions()});
+    }
+  }
+
+  // A column chosen for one part is taken from any other, and sand is one column or coarse and
+  // fine sand: the choices never give a column twice.
+  function columnChosen(event) {
+    const chosen = event.target;
+    if (chosen.value === "0") return;
+    for (const id of kColumnChoices) {
+      if ($(id) !== chosen && $(id).value === chosen.value) $(id).value = "0";
+    }
+    if (chosen.dataset.option === "sand") {
+      $("column-coarse-sand").value = $("column-fine-sand").value = "0";
+    } else if (chosen.dataset.option === "coarseSand" || chosen.dataset.option === "fineSand") {
+      $("column-sand").value = "0";
+    }
   }
 
   // -- saving ---------------------------------------------------------------------------------
@@ -572,6 +768,14 @@
     worker.postMessage({type: "read-anyway"});
   });
   $("save-report").addEventListener("click", (event) => save("report", event.target));
+  $("save-table").addEventListener("click", (event) => save("table", event.target));
+  $("read-table").addEventListener("click", () => readTableAgain(false));
+  $("read-as-samples").addEventListener("click", () => readTableAgain(true));
+  for (const id of kColumnChoices) $(id).addEventListener("change", columnChosen);
+  // Column numbers of another delimiter's cells would name other columns.
+  $("table-delimiter").addEventListener("change", () => {
+    for (const id of kColumnChoices) $(id).value = "0";
+  });
   $("save-csv").addEventListener("click", (event) => save("csv", event.target));
   $("save-svg").addEventListener("click", () => {
     if (sheet) download(new Blob([svgText], {type: "image/svg+xml"}), svgName());

@@ -6,11 +6,19 @@
 //                                   for its bytes a slice at a time ("send"), then reads them
 //   {type: "bytes", at, bytes}      the slice asked for, from byte `at`: an ArrayBuffer
 //   {type: "read-anyway"}           read the file the last "read" stopped at (binary, UTF-16)
+//   {type: "read-table", options}   read the table again with other options (module.cpp's
+//                                   readTable)
+//   {type: "read-as-samples"}       read the table as a sample file instead
 //   {type: "rows", first, count}    a page of the table
 //   {type: "find-line", line}       the first record at or after a line of the file
-//   {type: "save", what}            "report" (grainmap.out) or "csv": a Blob comes back
+//   {type: "save", what}            "report" (grainmap.out) or "csv", and for a table "table"
+//                                   (the table with its classes): a Blob comes back
 // Messages to the page: ready, send {at, count}, progress, stopped (binary, UTF-16), too-large,
-// out-of-memory, done, rows, found, saved, failed.
+// out-of-memory, done (a sample file read), table (a table read), table-failed (its columns
+// not found), rows, found, saved, save-failed, failed.
+//
+// A file that looks like a spreadsheet table is read as one, as grainmap-table reads it; its
+// bytes stay in the module, to be read again with other options or as a sample file.
 //
 // The page reads the file, not the worker: WebKit's workers cannot read a File or any other
 // Blob the page hands them ("The I/O read operation failed"), and an ArrayBuffer is moved to
@@ -23,7 +31,7 @@ const kPieceRecords = 100000;   // records made into bytes at a time when saving
 
 let grainmap = null;
 let reader = null;
-let current = null;  // {name, size, kind, started}
+let current = null;  // {name, size, kind, look, table, started}: table while read as a table
 let loading = null;  // while the file's bytes come: {at, done, asked}, where they go in memory
 
 function post(message) {
@@ -40,19 +48,26 @@ function tooMuchMemory() {
   post({type: "out-of-memory", name: current.name, size: current.size});
 }
 
-function readSheet() {
-  const read = reader.read(current.name, (done, total) => {
+// The module's reading of the file, `read(progress)`, with its progress told: its outcome, or
+// null once the page is told why the file was not read (too large, out of memory).
+function reading(read) {
+  const outcome = read((done, total) => {
     post({type: "progress", stage: "read", done: done, total: total});
   });
-  if (read === "too-large") {
+  if (outcome === "too-large") {
     post({type: "too-large", name: current.name, size: current.size,
           limit: grainmap.largestSampleFile()});
-    return;
+    return null;
   }
-  if (read === "out-of-memory") {
+  if (outcome === "out-of-memory") {
     tooMuchMemory();
-    return;
+    return null;
   }
+  return outcome;
+}
+
+function readSheet() {
+  if (reading((progress) => reader.read(current.name, progress)) === null) return;
   post({
     type: "done",
     name: current.name,
@@ -67,8 +82,41 @@ function readSheet() {
   });
 }
 
+function readTable(options) {
+  current.table = true;
+  const read = reading((progress) => reader.readTable(current.name, options, progress));
+  if (read === null) return;
+  const about = {name: current.name, size: current.size, look: current.look,
+                 layout: reader.tableLayout(), options: options};
+  if (read === "not-a-table") {
+    post({type: "table-failed", ...about});
+    return;
+  }
+  post({
+    type: "table",
+    ...about,
+    records: reader.tableRowCount(),
+    summary: reader.tableSummary(),
+    findings: reader.tableFindings(0, grainmap.mostFindingsKept()),
+    plot: reader.tablePlot(),
+    tableName: grainmap.tableFileName(current.name),
+    seconds: (performance.now() - current.started) / 1000,
+  });
+}
+
+// As a sample file: UTF-16 text is stopped at, as any file's.
+function readAsSamples() {
+  current.table = false;
+  if (current.kind.kind === "Utf16") {
+    post({type: "stopped", name: current.name, size: current.size, kind: current.kind});
+    return;
+  }
+  readSheet();
+}
+
 function read(message) {
-  current = {name: message.name, size: message.size, kind: null, started: performance.now()};
+  current = {name: message.name, size: message.size, kind: null, look: null, table: false,
+             started: performance.now()};
   loading = null;
   if (current.size > grainmap.largestSampleFile()) {
     post({type: "too-large", name: current.name, size: current.size,
@@ -93,11 +141,16 @@ function askOrRead() {
   }
   loading = null;
   current.kind = reader.textKind();
-  if (current.kind.kind === "Binary" || current.kind.kind === "Utf16") {
+  if (current.kind.kind === "Binary") {
     post({type: "stopped", name: current.name, size: current.size, kind: current.kind});
     return;
   }
-  readSheet();
+  current.look = reader.tableLook();
+  if (current.look.table) {
+    readTable({});
+    return;
+  }
+  readAsSamples();
 }
 
 // A slice not asked for (of a file read before) is left alone. One shorter than asked for
@@ -116,7 +169,21 @@ function received(message) {
   askOrRead();
 }
 
+function saveTable(what) {
+  const parts = [];
+  const saved = reader.saveTable(what, (piece) => parts.push(piece.slice()));
+  if (saved === "done") {
+    post({type: "saved", what: what, blob: new Blob(parts, {type: "application/octet-stream"})});
+  } else {
+    post({type: "save-failed", what: what, memory: saved === "out-of-memory"});
+  }
+}
+
 function save(what) {
+  if (current.table) {
+    saveTable(what);
+    return;
+  }
   const parts = [];
   const records = reader.recordCount();
   if (what === "report") {
@@ -142,10 +209,20 @@ self.onmessage = (event) => {
     } else if (message.type === "read-anyway") {
       current.started = performance.now();
       readSheet();
+    } else if (message.type === "read-table") {
+      current.started = performance.now();
+      readTable(message.options);
+    } else if (message.type === "read-as-samples") {
+      current.started = performance.now();
+      readAsSamples();
     } else if (message.type === "rows") {
-      post({type: "rows", first: message.first, rows: reader.rows(message.first, message.count)});
+      const rows = current.table ? reader.tableRows(message.first, message.count)
+                                 : reader.rows(message.first, message.count);
+      post({type: "rows", first: message.first, rows: rows});
     } else if (message.type === "find-line") {
-      post({type: "found", line: message.line, record: reader.recordAtLine(message.line)});
+      const record = current.table ? reader.tableRowAtLine(message.line)
+                                   : reader.recordAtLine(message.line);
+      post({type: "found", line: message.line, record: record});
     } else if (message.type === "save") {
       save(message.what);
     }

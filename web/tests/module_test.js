@@ -1,13 +1,16 @@
 // The page's WebAssembly module against the native programs, on the same sample files: the
 // report bytes grainmap writes, the findings and summary grainmap-check prints, the picture
-// grainmap-plot draws. Also what the page alone decides: the kind of text a file holds, the
-// size it refuses, the findings it keeps, the English names beside the classes.
+// grainmap-plot draws; on spreadsheet tables in many dialects, the table and the report
+// grainmap-table writes and the findings it prints. Also what the page alone decides: the kind
+// of text a file holds, which files it reads as tables, the size it refuses, the findings it
+// keeps, the English names beside the classes.
 //
 // Usage: node --no-experimental-fetch module_test.js MODULE.js NATIVE_BUILD_DIR SOURCE_DIR
 //        SMALL_MEMORY_MODULE.js
 "use strict";
 
 const assert = require("node:assert/strict");
+const buffer = require("node:buffer");
 const childProcess = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
@@ -245,6 +248,238 @@ test("classifies 10^5 random and boundary points as grainmap does", async () => 
   const lines = pointLines(100000);
   assert.equal(lines.length, 100000);
   sameAsPrograms(grainmap, Buffer.from(lines.join("\r\n") + "\r\n", "latin1"));
+});
+
+// -- spreadsheet tables, as grainmap-table reads them -----------------------------------------
+
+// What grainmap-table writes for the table `bytes` under `name` with `args`, run as a user would
+// in a fresh directory: its table, its --grainmap-out report, its findings, its status.
+function nativeTable(bytes, name, args = []) {
+  const directory = fs.mkdtempSync(path.join(os.tmpdir(), "grainmap-web-table-"));
+  try {
+    fs.writeFileSync(path.join(directory, name), bytes);
+    const run = runNative("grainmap-table", ["-o", "out.table", "--grainmap-out", "grainmap.out",
+                                             ...args, name], directory);
+    const written = (file) => fs.existsSync(path.join(directory, file))
+                                  ? fs.readFileSync(path.join(directory, file)) : null;
+    // The page shows a table's texts in UTF-8, and those of a table that is not UTF-8 as
+    // Latin-1: so does this.
+    const stderr = buffer.isUtf8(run.stderr) ? run.stderr.toString() : run.stderr.toString("latin1");
+    return {status: run.status, stderr,
+            table: written("out.table"), report: written("grainmap.out")};
+  } finally {
+    fs.rmSync(directory, {recursive: true, force: true});
+  }
+}
+
+function savedTable(reader, what) {
+  const pieces = [];
+  assert.equal(reader.saveTable(what, (piece) => pieces.push(Buffer.from(piece))), "done");
+  return Buffer.concat(pieces);
+}
+
+// The module's table of `bytes`, held to grainmap-table's with the same options: the two saved
+// files byte for byte, the findings as grainmap-table prints them, each row's fields as
+// grainmap.out's line for it; or, for a table it cannot read, grainmap-table's message.
+function sameAsGrainmapTable(grainmap, bytes, name, options = {}, args = []) {
+  const native = nativeTable(bytes, name, args);
+  const reader = new grainmap.SheetReader();
+  grainmap.HEAPU8.set(bytes, reader.input(bytes.length));
+  const read = reader.readTable(name, options, () => {});
+  const layout = reader.tableLayout();
+  if (native.status === 2) {
+    assert.equal(read, "not-a-table");
+    assert.equal(`grainmap-table: cannot read '${name}' as a table: ${layout.message}\n`,
+                 native.stderr);
+    reader.delete();
+    return {layout};
+  }
+  assert.equal(read, "done", layout.message);
+  sameBytes(savedTable(reader, "table"), native.table, "the table's bytes");
+  sameBytes(savedTable(reader, "report"), native.report, "grainmap.out's bytes");
+  const summary = reader.tableSummary();
+  const findings = reader.tableFindings(0, summary.findingsFound);
+  assert.equal(findings.map((finding) => `${name}:${finding.lines}: ${finding.text}\n`).join(""),
+               native.stderr, "grainmap-table's findings");
+  assert.equal(native.status, summary.findingsFound === 0 ? 0 : 1);
+  const rows = reader.tableRows(0, reader.tableRowCount());
+  const lines = native.report.toString("latin1").split("\r\n").slice(0, -1);
+  assert.equal(rows.length, lines.length);
+  rows.forEach((row, at) => {
+    const line = lines[at];
+    assert.equal(row.ok, !line.startsWith(" ERROR"), line);
+    if (row.ok) assert.ok(line.startsWith(` ${row.sand} ${row.clay} `), `${line}: ${row.sand}`);
+    for (const finding of row.findings) assert.equal(finding.lines, row.lines);
+  });
+  // "Go to line": each row found at its own line, the first at any line before it.
+  rows.forEach((row, at) => assert.equal(reader.tableRowAtLine(Number(row.lines)), at));
+  assert.equal(reader.tableRowAtLine(1), 0);
+  assert.equal(reader.tableRowAtLine(1e6), rows.length);
+  const result = {layout, summary, rows, findings, plot: reader.tablePlot()};
+  reader.delete();
+  return result;
+}
+
+const kLaboratory = fs.readFileSync(path.join(sourceDir, "examples", "laboratorio.csv"));
+
+function utf16(text, bigEndian, mark) {
+  const little = Buffer.from((mark ? "\ufeff" : "") + text, "utf16le");
+  return bigEndian ? Buffer.from(little.map((_, i) => little[i ^ 1])) : little;
+}
+
+// The dialects a table comes in, the options the page gives (and grainmap-table's for them),
+// and the cells the reader finds fault with.
+const kTableCases = [
+  ["the laboratory's export", kLaboratory, "laboratorio.csv"],
+  ["an English CSV", fs.readFileSync(path.join(sourceDir, "examples", "field-survey.csv")),
+   "field-survey.csv"],
+  ["g/kg read as percent", fs.readFileSync(path.join(sourceDir, "examples", "soilgrids-gkg.csv")),
+   "soilgrids-gkg.csv"],
+  ["g/kg", fs.readFileSync(path.join(sourceDir, "examples", "soilgrids-gkg.csv")),
+   "soilgrids-gkg.csv", {units: "g/kg"}, ["--units", "g/kg"]],
+  ["tabs, decimal commas", Buffer.from("Amostra\tAreia (%)\tArgila (%)\r\nP1\t45,7\t34,0\r\n" +
+                                      "P2\t12,25\t-0,04\r\n"), "tabs.txt"],
+  ["quoted cells", Buffer.from('"Sample","Sand","Clay"\n"Alentejo, ""1""",45.7,34.0\n' +
+                               '"two\nlines",40,"20"\n'), "quoted.csv"],
+  ["UTF-16 with its mark", utf16(kLaboratory.toString("latin1"), false, true), "unicode.txt"],
+  ["UTF-16 big-endian", utf16("Amostra;Areia;Argila\r\nS\u00e3o Jo\u00e3o;45,7;34,0\r\n", true,
+                              false), "unicode-be.txt"],
+  ["Latin-1", Buffer.from("Amostra;Areia;Argila;Observa\xe7\xe3o\r\nS\xe3o Jo\xe3o;45,7;34,0;\r\n" +
+                          "P2;40;n\xe3o;\r\n", "latin1"), "latin1.csv"],
+  ["bad cells", Buffer.from("id;sand;silt;clay\nA;45;20;n.d.\nB;<2;20;30\nC;-;20;30\nD;;20;30\n" +
+                            "E;40\nF;40;20;20;7\nG;60;60;60\nH;40;x;20\n;;;\nI;40,5;20;20\n"),
+   "bad.csv"],
+  ["columns chosen by number", Buffer.from("Amostra;Grossa;Fina;Silte;Barro\r\n" +
+                                           "P1;20,4;25,3;20,3;34,0\r\nP2;9,4;12,7;62,6;15,3\r\n"),
+   "chosen.csv", {coarseSand: 2, fineSand: 3, clay: 5, id: 1},
+   ["--coarse-sand", "2", "--fine-sand", "3", "--clay", "5", "--id", "1"]],
+  ["one column chosen over the names", kLaboratory, "laboratorio.csv", {sand: 2},
+   ["--sand", "2"]],
+  ["every option given", kLaboratory, "laboratorio.csv",
+   {delimiter: ";", decimal: "comma", units: "percent", id: 1, coarseSand: 2, fineSand: 3,
+    silt: 4, clay: 5},
+   ["--delimiter", ";", "--decimal", "comma", "--units", "percent", "--id", "1",
+    "--coarse-sand", "2", "--fine-sand", "3", "--silt", "4", "--clay", "5"]],
+  ["a delimiter given", Buffer.from("Amostra;lab,Areia,Argila\nP1;a,45,34\n"), "given.csv",
+   {delimiter: ","}, ["--delimiter", ","]],
+  ["the other decimal mark given", fs.readFileSync(path.join(sourceDir, "examples",
+                                                             "field-survey.csv")),
+   "field-survey.csv", {decimal: "comma"}, ["--decimal", "comma"]],
+  ["no sand column", Buffer.from("Amostra;Grossa;Argila\nP1;45;34\n"), "nosand.csv"],
+  ["a column given twice", kLaboratory, "laboratorio.csv", {sand: 2, clay: 2},
+   ["--sand", "2", "--clay", "2"]],
+  ["no such column", kLaboratory, "laboratorio.csv", {clay: 9}, ["--clay", "9"]],
+];
+
+test("reads tables in every dialect as grainmap-table does", async (t) => {
+  const grainmap = await ready;
+  for (const [what, bytes, name, options, args] of kTableCases) {
+    await t.test(what, () => {
+      sameAsGrainmapTable(grainmap, bytes, name, options, args);
+    });
+  }
+});
+
+test("gives a table's ids, its columns in plain words and its counts", async () => {
+  const grainmap = await ready;
+  const laboratory = sameAsGrainmapTable(grainmap, kLaboratory, "laboratorio.csv");
+  assert.deepEqual(laboratory.rows.map((row) => row.id),
+                   Array.from({length: 12}, (_, i) => `P${i + 1}`));
+  assert.deepEqual(laboratory.rows.map((row) => row.lines).slice(0, 2), ["2", "3"]);
+  // The words grainmap-check gives for the same file.
+  const check = runNative("grainmap-check", [path.join(sourceDir, "examples", "laboratorio.csv")],
+                          sourceDir).stdout.toString();
+  assert.ok(check.includes(`grainmap-table reads it (${laboratory.layout.columns})`), check);
+  assert.equal(laboratory.layout.columns, 'sample id in column 1 "Amostra", sand added from ' +
+               'column 2 "Areia grossa (%)" and column 3 "Areia fina (%)", silt in column 4 ' +
+               '"Limo (%)", clay in column 5 "Argila (%)"');
+  assert.deepEqual(laboratory.layout.roles,
+                   {id: 1, sand: 0, coarseSand: 2, fineSand: 3, silt: 4, clay: 5});
+  assert.deepEqual([laboratory.layout.delimiter, laboratory.layout.decimal,
+                    laboratory.layout.units], [";", "comma", "percent"]);
+  assert.equal(laboratory.layout.columnNames[1], 'column 2 "Areia grossa (%)"');
+  const {rows, classified, unknown, several, errors, warnings, inClass} = laboratory.summary;
+  assert.deepEqual([rows, classified, unknown, several, errors, warnings], [12, 11, 0, 1, 1, 0]);
+  assert.equal(inClass.reduce((a, b) => a + b), 11 - 1 + 3);  // P5 is in three classes
+  const p8 = laboratory.rows[7];
+  assert.deepEqual([p8.ok, p8.texture, p8.findings.map((finding) => finding.column)],
+                   [false, "", [5]]);
+  assert.deepEqual([laboratory.rows[4].texture, laboratory.rows[4].english],
+                   ["franco/franco limoso/franco argiloso", "loam/silt loam/clay loam"]);
+
+  const quoted = sameAsGrainmapTable(grainmap, kTableCases[5][1], "quoted.csv");
+  assert.deepEqual(quoted.rows.map((row) => [row.lines, row.id]),
+                   [["2", 'Alentejo, "1"'], ["3", "two\nlines"]]);
+  const latin1 = sameAsGrainmapTable(grainmap, kTableCases[8][1], "latin1.csv");
+  assert.deepEqual(latin1.rows.map((row) => row.id), ["S\u00e3o Jo\u00e3o", "P2"]);
+  assert.match(latin1.findings[0].text, /"n\u00e3o" is not a number/);
+  // A table it cannot read still names the columns of its header, to choose from.
+  const failed = sameAsGrainmapTable(grainmap, kTableCases[15][1], "nosand.csv");
+  assert.deepEqual([failed.layout.ok, failed.layout.hasHeader, failed.layout.columnNames],
+                   [false, true, ['column 1 "Amostra"', 'column 2 "Grossa"',
+                                  'column 3 "Argila"']]);
+  assert.equal(grainmap.tableFileName("laboratorio.csv"), "laboratorio-texture.csv");
+  const named = nativeTable(kLaboratory, "laboratorio.csv");
+  assert.ok(named.table, "grainmap-table wrote no table");
+});
+
+test("draws a table's samples as grainmap-plot draws the same values", async () => {
+  const grainmap = await ready;
+  // The laboratory's values as a sample file: coarse and fine sand added in tenths, a bad
+  // record for the row without a class.
+  const pairs = kLaboratory.toString("latin1").split("\r\n").slice(1, -1).map((line) => {
+    const cells = line.split(";").slice(1).map((cell) => Math.round(Number(cell.replace(",", ".")) * 10));
+    if (cells.some(Number.isNaN)) return "n.d. n.d.";
+    const tenths = (value) => `${Math.floor(value / 10)}.${value % 10}`;
+    return `${tenths(cells[0] + cells[1])} ${tenths(cells[3])}`;
+  });
+  const directory = fs.mkdtempSync(path.join(os.tmpdir(), "grainmap-web-plot-"));
+  try {
+    fs.writeFileSync(path.join(directory, "laboratorio.csv"), pairs.join("\n") + "\n");
+    const plot = runNative("grainmap-plot", ["-o", "plot.svg", "laboratorio.csv"], directory);
+    assert.equal(plot.status, 0, plot.stderr.toString());
+    const table = sameAsGrainmapTable(grainmap, kLaboratory, "laboratorio.csv");
+    assert.equal(table.plot, fs.readFileSync(path.join(directory, "plot.svg"), "utf8"));
+  } finally {
+    fs.rmSync(directory, {recursive: true, force: true});
+  }
+});
+
+test("reads as a table what looks like one, and only that", async (t) => {
+  const grainmap = await ready;
+  const cases = [
+    ["the laboratory's export", kLaboratory, true],
+    ["a sample file", fs.readFileSync(path.join(sourceDir, "examples", "survey.txt")), false],
+    ["pairs between commas", Buffer.from("45.7,34.0\n40,20\n"), false],
+    ["a UTF-16 table", utf16(kLaboratory.toString("latin1"), false, true), true],
+    ["a UTF-16 sample file", utf16("40 20\r\n50 30\r\n", false, true), false],
+    ["a table without its columns", Buffer.from("Nome;Valor\nA;1,5\n"), true],
+  ];
+  for (const [what, bytes, table] of cases) {
+    await t.test(what, () => {
+      const reader = new grainmap.SheetReader();
+      grainmap.HEAPU8.set(bytes, reader.input(bytes.length));
+      assert.equal(reader.tableLook().table, table);
+      reader.delete();
+    });
+  }
+});
+
+test("tells a table that needs more memory than it has, and reads the next one", async () => {
+  const small = require(smallMemoryPath)();
+  const grainmap = await (typeof small.then === "function" ? small : small.ready);
+  const reader = new grainmap.SheetReader();
+  const many = Buffer.from("id;sand;clay\n" + "1;40;20\n".repeat(1000000));  // 8 MB
+  grainmap.HEAPU8.set(many, reader.input(many.length));
+  assert.equal(reader.readTable("many.csv", {}, () => {}), "out-of-memory");
+  assert.equal(reader.tableRowCount(), 0);
+  const few = Buffer.from("id;sand;clay\nA;40;20\n");
+  grainmap.HEAPU8.set(few, reader.input(few.length));
+  assert.equal(reader.readTable("few.csv", {}, () => {}), "done");
+  assert.deepEqual(reader.tableRows(0, 10).map((row) => [row.id, row.texture]),
+                   [["A", "franco limoso"]]);
+  assert.equal(savedTable(reader, "report").toString(), "  40.0  20.0 franco limoso\r\n");
+  reader.delete();
 });
 
 // -- what the page alone decides --------------------------------------------------------------

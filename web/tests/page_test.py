@@ -27,11 +27,16 @@ see both, or its silence about the page would prove nothing.
              a blank page
   cancel     a million lines cancelled while they are read; the page reads the next file
   keyboard   every control named, the page used with the keyboard alone
+  table      examples/laboratorio.csv read as grainmap-table reads it: the columns it took in
+             plain words, the sample ids in the rows, the findings, the table with its classes
+             and grainmap.out saved as grainmap-table writes them; another column chosen with
+             the keyboard and the table read again; a table whose columns are not found,
+             chosen by the user; the table read as a sample file instead
   chromium, firefox, webkit
              examples/survey.txt from a file:// page as in from_disk (the table, the findings,
              the summary's counts and its words, the three saved files), the file's name and a
              focus ring once the results come, then a file larger than the slices the page
-             reads a file in
+             reads a file in, then examples/laboratorio.csv: its ids and its saved table
 
 Usage: page_test.py PART GRAINMAP_HTML NATIVE_BUILD_DIR SOURCE_DIR OUT_DIR.
 Exits 77 (skipped), saying why, when the part's browser is not there or does not start.
@@ -183,6 +188,44 @@ class Page:
                       if line.startswith("exception:") or "Content Security Policy" in line
                       or "Content-Security-Policy" in line]
         check(not exceptions, f"the page's console: {exceptions}")
+
+
+class NativeTable:
+    """What grainmap-table writes for a table, run in a fresh directory: the table with its
+    classes (under the name it gives it), grainmap.out (--grainmap-out), its findings."""
+
+    def __init__(self, native_dir, data, name, args=()):
+        with tempfile.TemporaryDirectory(prefix="grainmap-page-table-") as work:
+            pathlib.Path(work, name).write_bytes(data)
+            run = subprocess.run([os.path.join(native_dir, "grainmap-table"), "--grainmap-out",
+                                  "grainmap.out", *args, name], cwd=work, capture_output=True,
+                                 timeout=PROGRAM_DEADLINE, preexec_fn=limit_file_size)
+            if run.returncode not in (0, 1):
+                raise AssertionError(f"grainmap-table ended with {run.returncode}: {run.stderr!r}")
+            self.written = sorted(set(os.listdir(work)) - {name, "grainmap.out"})
+            self.table = pathlib.Path(work, self.written[0]).read_bytes()
+            self.report = pathlib.Path(work, "grainmap.out").read_bytes()
+            head = name + ":"
+            self.findings = [line[len(head):] for line in run.stderr.decode().splitlines()]
+
+
+def same_as_grainmap_table(page, native, ids):
+    """The rows' ids and classes, the findings and both saved files against grainmap-table's."""
+    rows = page.rows()
+    check([row[1] for row in rows] == ids, f"the rows' ids: {[row[1] for row in rows]}")
+    cells = [line.split(";")[-2:] for line in native.table.decode().split("\r\n")[1:-1]]
+    shown = [[row[4] if row[4] != "no class" else "", row[5]] for row in rows]
+    check(shown == cells, f"the rows' classes {shown}, grainmap-table's {cells}")
+    findings = [f"{lines}: {text}" for lines, text in page.findings()]
+    check(findings == native.findings,
+          f"findings shown: {findings}; grainmap-table: {native.findings}")
+    table, table_name = page.save("#save-table")
+    check(table_name == native.written[0],
+          f"the table was saved as {table_name}, grainmap-table names it {native.written[0]}")
+    check(table == native.table, f"the saved table differs from grainmap-table's: {table!r}")
+    report, report_name = page.save("#save-report")
+    check(report_name == "grainmap.out" and report == native.report,
+          f"the saved {report_name} differs from grainmap-table's --grainmap-out: {report!r}")
 
 
 def report_lines_of(rows):
@@ -431,19 +474,23 @@ def cancel(page_file, native_dir, source_dir, out_dir, work):
         page.close()
 
 
+def every_control_named(page):
+    """Every control in the accessibility tree has a name."""
+    tree = page.call("Accessibility.getFullAXTree")["nodes"]
+    controls = [node for node in tree if not node.get("ignored")
+                and node.get("role", {}).get("value") in
+                ("button", "textbox", "spinbutton", "link", "checkbox", "combobox")]
+    unnamed = [node.get("role", {}).get("value") for node in controls
+               if not node.get("name", {}).get("value", "").strip()]
+    check(len(controls) > 10 and not unnamed, f"controls without a name: {unnamed}")
+
+
 def keyboard(page_file, native_dir, source_dir, out_dir, work):
     survey = pathlib.Path(source_dir, "examples", "survey.txt")
     page = Page(work, page_file.as_uri())
     try:
         page.choose(survey)
-        # Every control in the accessibility tree has a name.
-        tree = page.call("Accessibility.getFullAXTree")["nodes"]
-        controls = [node for node in tree if not node.get("ignored")
-                    and node.get("role", {}).get("value") in
-                    ("button", "textbox", "spinbutton", "link", "checkbox", "combobox")]
-        unnamed = [node.get("role", {}).get("value") for node in controls
-                   if not node.get("name", {}).get("value", "").strip()]
-        check(len(controls) > 10 and not unnamed, f"controls without a name: {unnamed}")
+        every_control_named(page)
 
         # The tab key reaches every control in the page's order, and Enter presses a button.
         def tab_to(element_id, limit=80):
@@ -474,6 +521,91 @@ def keyboard(page_file, native_dir, source_dir, out_dir, work):
         page.press_key("Enter", "Enter", 13, "\r")
         focused = page.wait_for("document.activeElement.id", what="a row to have the focus")
         check(focused == "record-60", f"the finding's link focused {focused}")
+        page.no_errors()
+        page.only_its_own_requests()
+    finally:
+        page.close()
+
+
+LABORATORY_IDS = [f"P{i}" for i in range(1, 13)]
+
+
+def table(page_file, native_dir, source_dir, out_dir, work):
+    laboratory = pathlib.Path(source_dir, "examples", "laboratorio.csv")
+    data = laboratory.read_bytes()
+    page = Page(work, page_file.as_uri())
+    try:
+        page.choose(laboratory)
+        page.screenshot(os.path.join(out_dir, "grainmap-page-table.png"))
+        notice = page.text("#notice")
+        # The columns in the words grainmap-check gives them.
+        check_words = subprocess.run([os.path.join(native_dir, "grainmap-check"), str(laboratory)],
+                                     capture_output=True, timeout=PROGRAM_DEADLINE).stdout.decode()
+        columns = check_words.split("grainmap-table reads it (")[1].split(")\n")[0]
+        check(page.shown("#notice") and columns in notice and "Areia grossa" in columns,
+              f"the columns taken: {notice!r}, grainmap-check's {columns!r}")
+        check(page.shown("#table-box") and
+              page.evaluate("document.getElementById('column-fine-sand').value") == "3",
+              "the choices do not show fine sand in column 3")
+        same_as_grainmap_table(page, NativeTable(native_dir, data, laboratory.name),
+                               LABORATORY_IDS)
+        every_control_named(page)
+        # The finding about P8's clay cell takes the reader to P8's row.
+        page.click("#findings li .where")
+        focused = page.wait_for("document.activeElement.id", what="a row to have the focus")
+        check(focused == "record-7" and page.rows()[7][1] == "P8",
+              f"the finding's link brought {focused} into focus")
+
+        # Another column, chosen with the keyboard: sand from column 2 alone.
+        page.evaluate("document.getElementById('column-sand').focus()")
+        for _ in range(2):
+            page.press_key("ArrowDown", "ArrowDown", 40)
+        page.wait_for("document.getElementById('column-sand').value === '2'",
+                      what="column 2 to be chosen as sand")
+        page.evaluate("document.getElementById('read-table').focus()")
+        page.press_key("Enter", "Enter", 13, "\r")
+        page.wait_for(DONE + " && document.getElementById('notice').textContent"
+                      ".includes('sand in column 2')", what="the table read again")
+        focused = page.evaluate("document.activeElement.id")
+        check(focused == "summary-title", f"the focus after reading again: {focused}")
+        same_as_grainmap_table(page, NativeTable(native_dir, data, laboratory.name,
+                                                 ["--sand", "2"]), LABORATORY_IDS)
+
+        # A table whose columns the reader does not know: the user names them.
+        unknown = pathlib.Path(work, "names.csv")
+        unknown.write_bytes(b"Amostra;Grossa;Fina;Barro\r\nA1;20,4;25,3;34,0\r\n"
+                            b"A2;9,4;12,7;15,3\r\nA3;1;2;n.d.\r\n")
+        page.choose(unknown, "document.body.dataset.state === 'message'")
+        message = page.text("#message-text")
+        check("no sand column" in message and page.shown("#table-box") and
+              not page.shown("#results"), f"a table whose columns are not found: {message!r}")
+        choices = page.evaluate("[...document.getElementById('column-clay').options]"
+                                ".map(o => o.textContent)")
+        check(choices[1:] == ['column 1 "Amostra"', 'column 2 "Grossa"', 'column 3 "Fina"',
+                              'column 4 "Barro"'], f"the columns to choose from: {choices}")
+        for select, column in [("column-coarse-sand", 2), ("column-fine-sand", 3),
+                               ("column-clay", 4)]:
+            page.evaluate(f"(() => {{ const s = document.getElementById({select!r});"
+                          f" s.value = '{column}';"
+                          " s.dispatchEvent(new Event('change', {bubbles: true})); })()")
+        page.click("#read-table")
+        page.wait_for(DONE + " && document.body.dataset.file === 'names.csv'",
+                      what="the table read with the columns chosen")
+        same_as_grainmap_table(page, NativeTable(native_dir, unknown.read_bytes(), unknown.name,
+                                                 ["--coarse-sand", "2", "--fine-sand", "3",
+                                                  "--clay", "4"]), ["A1", "A2", "A3"])
+
+        # The laboratory's export read as a sample file, as grainmap reads it.
+        page.choose(laboratory, DONE + " && document.body.dataset.file === 'laboratorio.csv'")
+        page.click("#read-as-samples")
+        page.wait_for(DONE + " && !document.getElementById('id-head').checkVisibility()",
+                      what="the table read as a sample file")
+        check(not page.shown("#table-box"), "the table's choices shown for a sample file")
+        check(any("spreadsheet table, not a sample file" in text for _, text in page.findings()),
+              "no word that the sample file is a table")
+        report, _ = page.save("#save-report")
+        check(report == Native(native_dir, data).report,
+              "the table read as a sample file gives another grainmap.out than grainmap's")
         page.no_errors()
         page.only_its_own_requests()
     finally:
@@ -531,6 +663,11 @@ def in_engine(engine, page_file, native_dir, source_dir, out_dir, work):
         check(report == Native(native_dir, large.read_bytes()).report,
               f"the saved grainmap.out of {large.stat().st_size} bytes, read in slices, "
               f"differs from grainmap's ({len(report)} bytes)")
+
+        laboratory = pathlib.Path(source_dir, "examples", "laboratorio.csv")
+        page.choose(laboratory, DONE + " && document.body.dataset.file === 'laboratorio.csv'")
+        same_as_grainmap_table(page, NativeTable(native_dir, laboratory.read_bytes(),
+                                                 laboratory.name), LABORATORY_IDS)
         page.no_errors()
         page.no_requests()
     finally:
@@ -539,7 +676,7 @@ def in_engine(engine, page_file, native_dir, source_dir, out_dir, work):
 
 
 PARTS = {"from_disk": from_disk, "served": served, "bad_input": bad_input, "cancel": cancel,
-         "keyboard": keyboard, **{engine: functools.partial(in_engine, engine)
+         "keyboard": keyboard, "table": table, **{engine: functools.partial(in_engine, engine)
                                   for engine in ("chromium", "firefox", "webkit")}}
 
 
